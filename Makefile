@@ -1,0 +1,37 @@
+# 两条命令：make run 构建并启动外壳，make test 构建并运行全部测试。
+JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
+CMAKE ?= cmake
+PREFIX ?= /usr/local
+
+define 配置
+	@$(CMAKE) -S . -B $(1) $(2) >/dev/null
+	@$(CMAKE) --build $(1) -j $(JOBS)
+endef
+
+.PHONY: all build run test test-stress test-asan bench clean
+
+all: build
+
+build:
+	$(call 配置,build,-DCMAKE_BUILD_TYPE=Release)
+
+run: build
+	./build/hysh
+
+test: build
+	cd build && ctest --output-on-failure -j $(JOBS)
+
+test-stress:
+	$(call 配置,build-stress,-DCMAKE_BUILD_TYPE=Release -DHY_STRESS=ON)
+	cd build-stress && ctest --output-on-failure -j $(JOBS)
+
+test-asan:
+	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON)
+	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
+
+bench:
+	$(call 配置,build-bench,-DCMAKE_BUILD_TYPE=Release -DHY_BENCH=ON)
+	./build-bench/hybench
+
+clean:
+	rm -rf build build-stress build-asan build-bench

@@ -1,0 +1,53 @@
+// 测试辅助：从 C++ 调用禾语定义、转换结果、运行 hysh 进程。
+#pragma once
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "运行时支持库/禾语函数.hpp"
+
+// 一次柯里应用链的结果：正常返回的值，或抛到测试处理器的消息。
+struct 应用结果 {
+  值 返回值;
+  std::optional<std::string> 异常;
+};
+
+// 把 函数 逐个应用于 实参（每次一个，跑完蹦床）。语言异常被截住，记入结果。
+// 返回值在下一次分配或调用之前有效；要留就放进 保留格。
+应用结果 试应用(值 函数, std::initializer_list<值> 实参);
+// 同上，但期望不出异常。
+值 应用(值 函数, std::initializer_list<值> 实参);
+// 期望抛出异常，返回消息。
+std::string 应用得异常(值 函数, std::initializer_list<值> 实参);
+
+// 登记为回收根的格子，测试可在其中存放要跨调用保留的值；每个用例开始时清为元。
+值 &保留格(int i);
+
+// 堆上新建字符串。
+值 串(const std::string &文本);
+std::string 文本(值 v);
+// 多态列与 C++ 向量互转（罄 为构造器 1，缀 为构造器 2）。
+值 列(const std::vector<值> &元素);
+std::vector<值> 列元素(值 v);
+
+// 运行 hysh（或给定程序），收集状态与两条输出流。
+struct 进程结果 {
+  int 状态;      // 正常退出的状态码；被信号终止时为 128 + 信号
+  bool 被信号终止;
+  std::string 标准输出;
+  std::string 标准错误;
+};
+进程结果 运行程序(const std::vector<std::string> &命令, const std::map<std::string, std::string> &环境 = {},
+                  const std::string &输入 = "");
+进程结果 运行hysh(const std::vector<std::string> &命令, const std::map<std::string, std::string> &环境 = {},
+                  const std::string &输入 = "");
+
+// 一个禾语函数体（C++ 写的）做成的闭包，便于测试里传函数。
+template <代码指针 体, int 参数数 = 1, class... 值们>
+值 测试闭包(值们... 捕获值) {
+  return 闭包<体, 参数数>(捕获值...);
+}
