@@ -10,7 +10,7 @@ define 配置
 	@$(CMAKE) --build $(1) -j $(JOBS)
 endef
 
-.PHONY: all build run test test-stress test-asan bench clean
+.PHONY: all build run test test-stress test-asan bench install uninstall clean
 
 all: build
 
@@ -34,6 +34,13 @@ test-asan:
 bench:
 	$(call 配置,build-bench,-DCMAKE_BUILD_TYPE=Release -DHY_BENCH=ON)
 	./build-bench/hybench
+
+# 安装到 $(DESTDIR)$(PREFIX)：bin/hysh 与 share/man/man1/hysh.1。
+install: build
+	$(CMAKE) --install build --prefix "$(PREFIX)"
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/hysh" "$(DESTDIR)$(PREFIX)/share/man/man1/hysh.1"
 
 clean:
 	rm -rf build build-stress build-asan build-bench
