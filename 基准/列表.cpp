@@ -20,9 +20,9 @@ void 按元素计(benchmark::State &状态, 操作 做一次) {
   int64_t n = 状态.range(0);
   备好列(n);
   for (auto _ : 状态) benchmark::DoNotOptimize(做一次());
-  状态.counters["每元素纳秒"] =
-      benchmark::Counter(static_cast<double>(n) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                            benchmark::Counter::kInvert);
+  // 每个元素的耗时（秒，按量级显示为 ns）。
+  状态.counters["每元素"] = benchmark::Counter(
+      static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void 长度(benchmark::State &状态) {
