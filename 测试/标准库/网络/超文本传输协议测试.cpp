@@ -3,6 +3,7 @@
 #include "标准库/网络/超文本传输协议.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -108,6 +109,12 @@ void 回显请求(int 连接) {
     请求.append(缓冲, static_cast<size_t>(n));
   }
   全部发出(连接, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nX-Blank:   x \r\n\r\n" + 请求);
+}
+
+size_t 打开的描述符数() {
+  size_t n = 0;
+  for (int d = 0; d < 1024; ++d) n += fcntl(d, F_GETFD) != -1;
+  return n;
 }
 
 struct 响应内容 {
@@ -286,9 +293,12 @@ TEST(超文本传输协议, 服务器的各种毛病) {
   };
   for (auto &e : 例们) {
     回环服务器 服(e.行为);
+    size_t 之前 = 打开的描述符数();
     应用结果 r = 请求("GET", 服.网址(), "", 300);
     ASSERT_TRUE(r.异常) << e.名;
     EXPECT_EQ(*r.异常, e.消息) << e.名;
+    // 失败的请求也关掉自己的套接字。
+    EXPECT_EQ(打开的描述符数(), 之前) << e.名;
   }
 }
 
