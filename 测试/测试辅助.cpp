@@ -55,14 +55,14 @@ class 用例监听 : public ::testing::EmptyTestEventListener {
 
 值 &保留格(int i) { return 保留格们[i]; }
 
-应用结果 试应用(值 函数, std::initializer_list<值> 实参) {
+static 应用结果 逐个应用(值 函数, std::initializer_list<值> 实参, bool 截住异常) {
   值 *T = 测试帧();
   重置测试帧();
   T[7] = 函数;
   int k = 0;
   for (值 a : 实参) T[8 + k++] = a;
   T[5] = 禾语_获取当前异常处理器();
-  禾语_设置当前异常处理器(闭包<测试异常处理器>());
+  if (截住异常) 禾语_设置当前异常处理器(闭包<测试异常处理器>());
   截住的异常.reset();
   值 *G = T + 测试帧槽数;
   for (int i = 0; i < k && !截住的异常; ++i) {
@@ -80,6 +80,10 @@ class 用例监听 : public ::testing::EmptyTestEventListener {
   禾语_栈指针 = T + 测试帧槽数;
   return {T[7], 截住的异常};
 }
+
+应用结果 试应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
+
+值 不截异常应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, false).返回值; }
 
 值 应用(值 函数, std::initializer_list<值> 实参) {
   应用结果 r = 试应用(函数, 实参);
@@ -129,7 +133,8 @@ std::vector<值> 列元素(值 v) {
   for (char **e = environ; *e; ++e) {
     std::string 项 = *e;
     std::string 名 = 项.substr(0, 项.find('='));
-    if (!环境.count(名)) 环境串.push_back(项);
+    // 运行时的设置只由用例给出，不从测试进程继承。
+    if (!环境.count(名) && !名.starts_with("HY_GC_")) 环境串.push_back(项);
   }
   for (auto &[名, 值文本] : 环境) 环境串.push_back(名 + "=" + 值文本);
   std::vector<char *> argv, envp;

@@ -21,6 +21,8 @@ struct 应用结果 {
 应用结果 试应用(值 函数, std::initializer_list<值> 实参);
 // 同上，但期望不出异常。
 值 应用(值 函数, std::initializer_list<值> 实参);
+// 不换处理器：异常交给当前处理器（启动时的全局处理器会结束进程），用于死亡测试。
+值 不截异常应用(值 函数, std::initializer_list<值> 实参);
 // 期望抛出异常，返回消息。
 std::string 应用得异常(值 函数, std::initializer_list<值> 实参);
 
@@ -34,7 +36,7 @@ std::string 文本(值 v);
 值 列(const std::vector<值> &元素);
 std::vector<值> 列元素(值 v);
 
-// 运行 hysh（或给定程序），收集状态与两条输出流。
+// 运行 hysh（或给定程序），收集状态与两条输出流。环境在测试进程的之上（HY_GC_* 除外）覆盖。
 struct 进程结果 {
   int 状态;      // 正常退出的状态码；被信号终止时为 128 + 信号
   bool 被信号终止;

@@ -98,7 +98,9 @@ TEST(调用协议, 回收中保留堆串与共享) {
   auto 元素 = 列元素(映射);
   ASSERT_EQ(static_cast<int64_t>(元素.size()), n);
   for (int64_t i = 0; i < n; i += 97) EXPECT_EQ(文本(元素[i]), "值" + std::to_string(n - i));
-  if (压力回收) EXPECT_GT(垃圾回收次数 - 之前, static_cast<uint64_t>(n)) << "压力构建里每个回收点都应回收";
+  if (压力回收) {
+    EXPECT_GT(垃圾回收次数 - 之前, static_cast<uint64_t>(n)) << "压力构建里每个回收点都应回收";
+  }
 }
 
 TEST(调用协议DeathTest, 不分配的深递归报栈溢出) {
