@@ -24,6 +24,9 @@ std::vector<std::string> 逐字节切分(const std::string &s) {
   return 出;
 }
 
+// 不动的静态串（文本须活到调用结束）：一个表达式里有几个串参数时用它，免得先建的堆串被后建的回收挪走。
+值 静(const std::string &s) { return 静态串值(s.c_str(), s.size()); }
+
 // 指向小缓冲、却声称很长的静态串：只用来触发长度检查，不会被读。
 const char 假字节[1] = {0};
 值 假长串(uint64_t 长) { return 静态串值(假字节, 长); }
@@ -46,7 +49,7 @@ TEST(字符串原生, 量长与相等) {
       {"ab", 2, "abc", 3, false}, {"a\0b", 3, "a\0c", 3, false}, {"a\0b", 3, "a\0b", 3, true},
   };
   for (auto &e : 例) {
-    EXPECT_EQ(取爻(禾语_字符串相等(串(std::string(e.甲, e.甲长)), 串(std::string(e.乙, e.乙长)))), e.等) << e.甲;
+    EXPECT_EQ(取爻(禾语_字符串相等(静(std::string(e.甲, e.甲长)), 静(std::string(e.乙, e.乙长)))), e.等) << e.甲;
   }
 }
 
@@ -56,7 +59,7 @@ TEST(字符串原生, 字符串匹配从不出错) {
       {"abc", 4, "", false},  {"abc", 0, "abc", true}, {"", 0, "", true},      {"abc", 1, "c", false},
       {"abc", INT64_MIN, "a", false},
   };
-  for (auto &e : 例) EXPECT_EQ(取爻(禾语_字符串匹配(串(e.s), 整数值(e.i), 串(e.t))), e.中) << e.s << " " << e.i;
+  for (auto &e : 例) EXPECT_EQ(取爻(禾语_字符串匹配(静(e.s), 整数值(e.i), 静(e.t))), e.中) << e.s << " " << e.i;
 }
 
 TEST(字符串原生, 子串查找与朴素查找一致) {
@@ -65,11 +68,11 @@ TEST(字符串原生, 子串查找与朴素查找一致) {
       {"aab", "aaaab", true},  {"abab", "abaabab", true}, {"aaaa", "aaabaaa", false}, {"终端", "禾语终端", true},
       {"zz", "abc", false},    {"abcabd", "abcabcabd", true},
   };
-  for (auto &e : 例) EXPECT_EQ(取爻(禾语_是子字符串(串(e.子), 串(e.串文))), e.有) << e.子 << " 在 " << e.串文;
+  for (auto &e : 例) EXPECT_EQ(取爻(禾语_是子字符串(静(e.子), 静(e.串文))), e.有) << e.子 << " 在 " << e.串文;
   // 小字母表上的随机串最能暴露周期模式的毛病。
-  for (int 轮 = 0; 轮 < 3000; ++轮) {
+  for (int 轮 = 0; 轮 < 20000; ++轮) {
     std::string 字母表 = 轮 % 2 ? "ab" : "abc";
-    std::string 草 = 随机字节串(随机源() % 40, 字母表), 针 = 随机字节串(随机源() % 8, 字母表);
+    std::string 草 = 随机字节串(随机源() % 80, 字母表), 针 = 随机字节串(随机源() % 20, 字母表);
     子串查找器 查找器(针.data(), 针.size());
     const char *位 = 查找器.查找(草.data(), 草.data() + 草.size());
     size_t 期望 = 草.find(针);
@@ -142,7 +145,7 @@ TEST(字符串原生, 任意字节拆开再拼回不变) {
 }
 
 TEST(字符串原生, 拼接) {
-  EXPECT_EQ(文本(禾语_字符串拼接(串("禾语"), 串("终端"))), "禾语终端");
+  EXPECT_EQ(文本(禾语_字符串拼接(串("禾语"), 静("终端"))), "禾语终端");
   EXPECT_EQ(文本(禾语_字符串拼接(静态串值(""), 静态串值(""))), "");
   EXPECT_EQ(文本(禾语_通字符拼接(元组(元组值(nullptr, 0), 整数值(0)))), "");
   // 结果总是新堆串，即使与参数相同。

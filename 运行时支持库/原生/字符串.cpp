@@ -63,14 +63,13 @@ static uint64_t 最大后缀(const unsigned char *模式, uint64_t 长, bool 大
 }
 
 子串查找器::子串查找器(const char *模式, uint64_t 长)
-    : 模式_(reinterpret_cast<const unsigned char *>(模式)), 长_(长), 位集_{}, 移位_{} {
+    : 模式_(reinterpret_cast<const unsigned char *>(模式)), 长_(长), 分界_(0), 周期_(0), 记忆初值_(0) {
+  if (长 < 短模式长) return;
+  std::memset(位集_, 0, sizeof 位集_);
+  std::memset(移位_, 0, sizeof 移位_);
   for (uint64_t i = 0; i < 长; ++i) {
     位集_[模式_[i] >> 6] |= 1ull << (模式_[i] & 63);
     移位_[模式_[i]] = i + 1;
-  }
-  if (长 < 2) {
-    分界_ = 周期_ = 记忆初值_ = 0;
-    return;
   }
   uint64_t 周期甲, 周期乙;
   uint64_t 分界甲 = 最大后缀(模式_, 长, true, 周期甲);
@@ -93,7 +92,16 @@ const char *子串查找器::查找(const char *起, const char *止) const {
   const uint64_t l = 长_;
   if (static_cast<uint64_t>(止 - 起) < l) return nullptr;
   if (l == 0) return 起;
-  if (l == 1) return static_cast<const char *>(std::memchr(起, 模式_[0], static_cast<size_t>(止 - 起)));
+  if (l < 短模式长) {
+    // 短模式：找首字节再比余下的，最坏也只是长度的常数倍。
+    const char *末 = 止 - l + 1;
+    for (const char *p = 起; p < 末; ++p) {
+      p = static_cast<const char *>(std::memchr(p, 模式_[0], static_cast<size_t>(末 - p)));
+      if (!p) return nullptr;
+      if (std::memcmp(p + 1, 模式_ + 1, l - 1) == 0) return p;
+    }
+    return nullptr;
+  }
   const auto *h = reinterpret_cast<const unsigned char *>(起);
   const auto *z = reinterpret_cast<const unsigned char *>(止);
   const unsigned char *n = 模式_;
@@ -144,8 +152,7 @@ static 值 对子(值 甲, 值 乙) {
   return 元组值(p, 2);
 }
 
-// 从 s 的 [起, 起+长) 复制出新堆串（s 作为临时根，回收后重取字节）。
-static 值 复制片段(值 s, uint64_t 起, uint64_t 长) {
+值 复制字节片段(值 s, uint64_t 起, uint64_t 长) {
   值 r = 新建堆串(长, {&s});
   std::memcpy(可写字节(r), 串字节(s) + 起, 长);
   return r;
@@ -194,14 +201,14 @@ static 值 复制片段(值 s, uint64_t 起, uint64_t 长) {
 值 禾语_子字符串从字节序数开始(值 s, 值 i) {
   int64_t 位 = 取整数(i);
   if (位 < 0 || static_cast<uint64_t>(位) > 字节数(s)) 报错并中止("取子字符串：序数越界");
-  return 复制片段(s, static_cast<uint64_t>(位), 字节数(s) - static_cast<uint64_t>(位));
+  return 复制字节片段(s, static_cast<uint64_t>(位), 字节数(s) - static_cast<uint64_t>(位));
 }
 
 值 禾语_字符串获取字节序数当前字符(值 s, 值 i) {
   int64_t 位 = 取整数(i);
   if (位 < 0 || static_cast<uint64_t>(位) >= 字节数(s)) 报错并中止("取 UTF-8 字符：序数越界");
   uint64_t 起 = static_cast<uint64_t>(位);
-  return 复制片段(s, 起, 字符末(串字节(s), 字节数(s), 起) - 起);
+  return 复制字节片段(s, 起, 字符末(串字节(s), 字节数(s), 起) - 起);
 }
 
 // —— JSON 字符串 ——
@@ -245,8 +252,7 @@ static int JSON转义(unsigned char c) {
 
 // —— 通字符 ——
 
-// 在已请求到的空间里建堆串（不回收）。
-static 值 在备好空间建串(const char *字节, uint64_t 长) {
+值 在备好空间建串(const char *字节, uint64_t 长) {
   uint64_t L = 长 + 1;
   uint64_t 槽位数 = 堆串槽位数(L);
   值 *p = 分配(槽位数);
@@ -260,8 +266,8 @@ static 值 在备好空间建串(const char *字节, uint64_t 长) {
   uint64_t n = 字节数(s);
   if (n == 0) return 对子(元组值(nullptr, 0), 整数值(0));
   uint64_t 个数 = 通字符数(串字节(s), n);
-  // 每个字符的串占 1 + ⌈(长+1)/16⌉ 格，总和不超过 2·个数 + n/16 + 1；再加元组与数组对子。
-  禾语_请求堆空间(个数 + 2 * 个数 + n / 16 + 1 + 2, {&s});
+  // 元组、全部通字符串、数组对子。
+  禾语_请求堆空间(个数 + 通字符串槽位上界(个数, n) + 2, {&s});
   值 *格 = 分配(个数);
   const char *b = 串字节(s);
   uint64_t 起 = 0;
