@@ -2,6 +2,8 @@
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE ?= cmake
 PREFIX ?= /usr/local
+# 消毒器构建优先用 Clang，这样持续集成里两种编译器都要编译通过且无警告。
+ASAN_CXX ?= $(shell command -v clang++ 2>/dev/null || echo c++)
 
 define 配置
 	@$(CMAKE) -S . -B $(1) $(2) >/dev/null
@@ -26,7 +28,7 @@ test-stress:
 	cd build-stress && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON)
+	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON -DCMAKE_CXX_COMPILER=$(ASAN_CXX))
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 bench:

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -100,7 +101,14 @@ std::string 应用得异常(值 函数, std::initializer_list<值> 实参) {
   return *r.异常;
 }
 
-值 串(const std::string &文本) { return 新建堆串(文本.data(), 文本.size()); }
+值 串(const std::string &文本) {
+  // 用不回收的小块分配，测试里嵌套的表达式不会因此失效。
+  uint64_t L = 文本.size() + 1;
+  值 *p = 分配(堆串槽位数(L));
+  p[0] = {0, (L << 16) | 种类_串头};
+  std::memcpy(reinterpret_cast<char *>(p + 1), 文本.data(), 文本.size());
+  return {reinterpret_cast<uint64_t>(p), (L << 16) | 种类_堆串};
+}
 
 std::string 文本(值 v) {
   EXPECT_TRUE(是串(v)) << "不是字符串，种类 " << 种类(v);
@@ -194,6 +202,12 @@ std::vector<值> 列元素(值 v) {
   std::vector<std::string> 全部{HYSH_PATH};
   全部.insert(全部.end(), 命令.begin(), 命令.end());
   return 运行程序(全部, 环境, 输入);
+}
+
+std::string 测试程序路径() {
+  char 路径[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", 路径, sizeof 路径 - 1);
+  return std::string(路径, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 int main(int argc, char **argv) {

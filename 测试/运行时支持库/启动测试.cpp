@@ -1,8 +1,4 @@
 // 启动：环境变量与消息、性能分析开关、堆与栈的大小。
-#include <unistd.h>
-
-#include <climits>
-
 #include "测试/测试辅助.hpp"
 
 namespace {
@@ -17,14 +13,8 @@ TEST(DISABLED_启动探针, 打印配置) {
   std::printf("\n");
 }
 
-std::string 本程序() {
-  char 路径[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", 路径, sizeof 路径 - 1);
-  return std::string(路径, n > 0 ? static_cast<size_t>(n) : 0);
-}
-
 std::string 探针(const std::map<std::string, std::string> &环境, const std::vector<std::string> &额外参数 = {}) {
-  std::vector<std::string> 命令{本程序()};
+  std::vector<std::string> 命令{测试程序路径()};
   命令.insert(命令.end(), 额外参数.begin(), 额外参数.end());
   命令.push_back("--gtest_filter=DISABLED_启动探针.*");
   命令.push_back("--gtest_also_run_disabled_tests");
