@@ -10,7 +10,7 @@ define 配置
 	@$(CMAKE) --build $(1) -j $(JOBS)
 endef
 
-.PHONY: all build run test test-stress test-asan bench install uninstall clean
+.PHONY: all build run test test-stress test-asan test-nopinyin bench install uninstall clean
 
 all: build
 
@@ -31,6 +31,11 @@ test-asan:
 	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON -DCMAKE_CXX_COMPILER=$(ASAN_CXX))
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
+# 不带拼音表的构建：拼音只走回退规则，只跑拼音的用例。
+test-nopinyin:
+	$(call 配置,build-nopinyin,-DCMAKE_BUILD_TYPE=Release -DHY_PINYIN_TABLE=OFF)
+	./build-nopinyin/hytests --gtest_filter='拼音*'
+
 bench:
 	$(call 配置,build-bench,-DCMAKE_BUILD_TYPE=Release -DHY_BENCH=ON)
 	./build-bench/hybench
@@ -43,4 +48,4 @@ uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/hysh" "$(DESTDIR)$(PREFIX)/share/man/man1/hysh.1"
 
 clean:
-	rm -rf build build-stress build-asan build-bench
+	rm -rf build build-stress build-asan build-nopinyin build-bench
