@@ -1,16 +1,22 @@
 // 操作系统层测试共用的小工具：中文名的临时目录、切换目录、替换标准流、数组实参、结果拆解。
 #pragma once
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "测试/测试辅助.hpp"
+#include "运行时支持库/原生/终端.hpp"
 
 // mkdtemp 建的目录，析构时连同内容删掉。
 class 临时目录 {
@@ -111,3 +117,86 @@ inline std::vector<std::string> 数组文本(值 数组) {
   for (uint64_t i = 0; i < 元组元素(数组, 1).载荷; ++i) 结果们.push_back(文本(元组元素(元组元素(数组, 0), i)));
   return 结果们;
 }
+
+// 测试自己开的伪终端；从端在作用域内顶替描述符 0。
+class 伪终端 {
+ public:
+  伪终端() {
+    主端 = posix_openpt(O_RDWR | O_NOCTTY);
+    if (主端 < 0 || grantpt(主端) != 0 || unlockpt(主端) != 0) std::abort();
+    从端 = open(ptsname(主端), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (从端 < 0) std::abort();
+    替换 = std::make_unique<替换描述符>(0, 从端);
+  }
+  ~伪终端() {
+    禾语_退出终端原始输入模式();
+    替换.reset();
+    close(从端);
+    if (主端 >= 0) close(主端);
+  }
+  void 输入(const std::string &字节) const {
+    ASSERT_EQ(write(主端, 字节.data(), 字节.size()), static_cast<ssize_t>(字节.size()));
+  }
+  // 等从端输入队列里有 n 个字节（行规程把主端写的东西转过来要一点时间）。
+  void 等到可读(int n) const {
+    for (int i = 0; i < 5000; ++i) {
+      int 有 = 0;
+      if (ioctl(0, FIONREAD, &有) == 0 && 有 >= n) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "伪终端输入迟迟不到";
+  }
+  void 关闭主端() {
+    close(主端);
+    主端 = -1;
+  }
+  struct termios 设置() const {
+    struct termios t;
+    tcgetattr(0, &t);
+    return t;
+  }
+  int 主端 = -1, 从端 = -1;
+
+ private:
+  std::unique_ptr<替换描述符> 替换;
+};
+
+// 把描述符 fd 接到临时文件上做 动作，返回写进去的字节。
+template <class 动作类>
+std::string 截取输出(int fd, 动作类 动作) {
+  临时目录 目录("终端");
+  std::string 文件 = 目录.下("输出");
+  int 出 = open(文件.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  {
+    替换描述符 换(fd, 出);
+    动作();
+  }
+  close(出);
+  return 读出(文件);
+}
+
+
+// 在作用域内让标准输入读一条装好 内容 的管道（内容须放得进管道缓冲）。
+class 管道输入 {
+ public:
+  explicit 管道输入(const std::string &内容) {
+    int 管道[2];
+    if (pipe(管道) != 0) std::abort();
+    if (write(管道[1], 内容.data(), 内容.size()) != static_cast<ssize_t>(内容.size())) std::abort();
+    close(管道[1]);
+    读端 = 管道[0];
+    替换 = std::make_unique<替换描述符>(0, 读端);
+    clearerr(stdin);
+  }
+  ~管道输入() {
+    替换.reset();
+    clearerr(stdin);
+    close(读端);
+  }
+  管道输入(const 管道输入 &) = delete;
+  管道输入 &operator=(const 管道输入 &) = delete;
+
+ private:
+  int 读端;
+  std::unique_ptr<替换描述符> 替换;
+};

@@ -1,58 +1,12 @@
 // 终端与标准流：伪终端下的原始模式与按键分组，管道上的读行，打印与冲刷。
 #include "运行时支持库/原生/终端.hpp"
 
-#include <sys/ioctl.h>
-#include <termios.h>
-
 #include <chrono>
 #include <thread>
 
 #include "测试/系统测试辅助.hpp"
 
 namespace {
-// 测试自己开的伪终端；从端在作用域内顶替描述符 0。
-class 伪终端 {
- public:
-  伪终端() {
-    主端 = posix_openpt(O_RDWR | O_NOCTTY);
-    if (主端 < 0 || grantpt(主端) != 0 || unlockpt(主端) != 0) std::abort();
-    从端 = open(ptsname(主端), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (从端 < 0) std::abort();
-    替换 = std::make_unique<替换描述符>(0, 从端);
-  }
-  ~伪终端() {
-    禾语_退出终端原始输入模式();
-    替换.reset();
-    close(从端);
-    if (主端 >= 0) close(主端);
-  }
-  void 输入(const std::string &字节) const {
-    ASSERT_EQ(write(主端, 字节.data(), 字节.size()), static_cast<ssize_t>(字节.size()));
-  }
-  // 等从端输入队列里有 n 个字节（行规程把主端写的东西转过来要一点时间）。
-  void 等到可读(int n) const {
-    for (int i = 0; i < 5000; ++i) {
-      int 有 = 0;
-      if (ioctl(0, FIONREAD, &有) == 0 && 有 >= n) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    FAIL() << "伪终端输入迟迟不到";
-  }
-  void 关闭主端() {
-    close(主端);
-    主端 = -1;
-  }
-  struct termios 设置() const {
-    struct termios t;
-    tcgetattr(0, &t);
-    return t;
-  }
-  int 主端 = -1, 从端 = -1;
-
- private:
-  std::unique_ptr<替换描述符> 替换;
-};
-
 std::pair<bool, std::string> 读键() { return 爻与串(禾语_读取终端按键()); }
 }  // namespace
 
@@ -186,55 +140,19 @@ TEST(终端, 输入结束时按键为阴) {
 }
 
 TEST(终端, 读行去掉行尾) {
-  const std::string 输入 = "abc\nd\r\n\r\n\n中\r文\ne\r" "xyz";
-  int 管道[2];
-  ASSERT_EQ(pipe(管道), 0);
-  ASSERT_EQ(write(管道[1], 输入.data(), 输入.size()), static_cast<ssize_t>(输入.size()));
-  close(管道[1]);
+  管道输入 入("abc\nd\r\n\r\n\n中\r文\ne\r" "xyz");
   std::vector<std::pair<bool, std::string>> 行们;
-  {
-    替换描述符 入(0, 管道[0]);
-    clearerr(stdin);
-    for (int i = 0; i < 9; ++i) 行们.push_back(爻与串(禾语_尝试读取标准输入行()));
-  }
-  clearerr(stdin);
-  close(管道[0]);
+  for (int i = 0; i < 8; ++i) 行们.push_back(爻与串(禾语_尝试读取标准输入行()));
   const std::vector<std::pair<bool, std::string>> 期望 = {
-      {true, "abc"}, {true, "d"}, {true, ""}, {true, ""}, {true, "中\r文"}, {true, "e\rxyz"}, {false, ""},
-      {false, ""},   {false, ""}};
+      {true, "abc"}, {true, "d"}, {true, ""}, {true, ""}, {true, "中\r文"}, {true, "e\rxyz"}, {false, ""}, {false, ""}};
   EXPECT_EQ(行们, 期望);
 }
 
 TEST(终端, 末行的单独回车也去掉) {
-  int 管道[2];
-  ASSERT_EQ(pipe(管道), 0);
-  ASSERT_EQ(write(管道[1], "ab\r", 3), 3);
-  close(管道[1]);
-  {
-    替换描述符 入(0, 管道[0]);
-    clearerr(stdin);
-    EXPECT_EQ(爻与串(禾语_尝试读取标准输入行()), std::make_pair(true, std::string("ab")));
-    EXPECT_EQ(爻与串(禾语_尝试读取标准输入行()), std::make_pair(false, std::string()));
-  }
-  clearerr(stdin);
-  close(管道[0]);
+  管道输入 入("ab\r");
+  EXPECT_EQ(爻与串(禾语_尝试读取标准输入行()), std::make_pair(true, std::string("ab")));
+  EXPECT_EQ(爻与串(禾语_尝试读取标准输入行()), std::make_pair(false, std::string()));
 }
-
-namespace {
-// 把描述符 fd 接到临时文件上做 动作，返回写进去的字节。
-template <class 动作类>
-std::string 截取输出(int fd, 动作类 动作) {
-  临时目录 目录("终端");
-  std::string 文件 = 目录.下("输出");
-  int 出 = open(文件.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  {
-    替换描述符 换(fd, 出);
-    动作();
-  }
-  close(出);
-  return 读出(文件);
-}
-}  // namespace
 
 TEST(终端, 打印并冲刷到第一个NUL为止) {
   // 每个打印原生函数返回时字节已写到描述符上（文件里读得到）。
