@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <csignal>
 #include <cstring>
 
@@ -55,14 +56,14 @@ class 用例监听 : public ::testing::EmptyTestEventListener {
 
 值 &保留格(int i) { return 保留格们[i]; }
 
-应用结果 试应用(值 函数, std::initializer_list<值> 实参) {
+static 应用结果 逐个应用(值 函数, std::initializer_list<值> 实参, bool 截住异常) {
   值 *T = 测试帧();
   重置测试帧();
   T[7] = 函数;
   int k = 0;
   for (值 a : 实参) T[8 + k++] = a;
   T[5] = 禾语_获取当前异常处理器();
-  禾语_设置当前异常处理器(闭包<测试异常处理器>());
+  if (截住异常) 禾语_设置当前异常处理器(闭包<测试异常处理器>());
   截住的异常.reset();
   值 *G = T + 测试帧槽数;
   for (int i = 0; i < k && !截住的异常; ++i) {
@@ -81,6 +82,10 @@ class 用例监听 : public ::testing::EmptyTestEventListener {
   return {T[7], 截住的异常};
 }
 
+应用结果 试应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
+
+值 不截异常应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, false).返回值; }
+
 值 应用(值 函数, std::initializer_list<值> 实参) {
   应用结果 r = 试应用(函数, 实参);
   if (r.异常) ADD_FAILURE() << "意外的禾语异常：" << *r.异常;
@@ -96,7 +101,14 @@ std::string 应用得异常(值 函数, std::initializer_list<值> 实参) {
   return *r.异常;
 }
 
-值 串(const std::string &文本) { return 新建堆串(文本.data(), 文本.size()); }
+值 串(const std::string &文本) {
+  // 用不回收的小块分配，测试里嵌套的表达式不会因此失效。
+  uint64_t L = 文本.size() + 1;
+  值 *p = 分配(堆串槽位数(L));
+  p[0] = {0, (L << 16) | 种类_串头};
+  std::memcpy(reinterpret_cast<char *>(p + 1), 文本.data(), 文本.size());
+  return {reinterpret_cast<uint64_t>(p), (L << 16) | 种类_堆串};
+}
 
 std::string 文本(值 v) {
   EXPECT_TRUE(是串(v)) << "不是字符串，种类 " << 种类(v);
@@ -129,7 +141,8 @@ std::vector<值> 列元素(值 v) {
   for (char **e = environ; *e; ++e) {
     std::string 项 = *e;
     std::string 名 = 项.substr(0, 项.find('='));
-    if (!环境.count(名)) 环境串.push_back(项);
+    // 运行时的设置只由用例给出，不从测试进程继承。
+    if (!环境.count(名) && !名.starts_with("HY_GC_")) 环境串.push_back(项);
   }
   for (auto &[名, 值文本] : 环境) 环境串.push_back(名 + "=" + 值文本);
   std::vector<char *> argv, envp;
@@ -189,6 +202,12 @@ std::vector<值> 列元素(值 v) {
   std::vector<std::string> 全部{HYSH_PATH};
   全部.insert(全部.end(), 命令.begin(), 命令.end());
   return 运行程序(全部, 环境, 输入);
+}
+
+std::string 测试程序路径() {
+  char 路径[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", 路径, sizeof 路径 - 1);
+  return std::string(路径, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 int main(int argc, char **argv) {

@@ -21,20 +21,23 @@ struct 应用结果 {
 应用结果 试应用(值 函数, std::initializer_list<值> 实参);
 // 同上，但期望不出异常。
 值 应用(值 函数, std::initializer_list<值> 实参);
+// 不换处理器：异常交给当前处理器（启动时的全局处理器会结束进程），用于死亡测试。
+值 不截异常应用(值 函数, std::initializer_list<值> 实参);
 // 期望抛出异常，返回消息。
 std::string 应用得异常(值 函数, std::initializer_list<值> 实参);
 
 // 登记为回收根的格子，测试可在其中存放要跨调用保留的值；每个用例开始时清为元。
 值 &保留格(int i);
 
-// 堆上新建字符串。
+// 堆上新建字符串（不回收，适合小串）。
+// 注意：语言调用与会回收的原生函数之后，C++ 局部变量里的堆值都已失效，要留的放进保留格。
 值 串(const std::string &文本);
 std::string 文本(值 v);
 // 多态列与 C++ 向量互转（罄 为构造器 1，缀 为构造器 2）。
 值 列(const std::vector<值> &元素);
 std::vector<值> 列元素(值 v);
 
-// 运行 hysh（或给定程序），收集状态与两条输出流。
+// 运行 hysh（或给定程序），收集状态与两条输出流。环境在测试进程的之上（HY_GC_* 除外）覆盖。
 struct 进程结果 {
   int 状态;      // 正常退出的状态码；被信号终止时为 128 + 信号
   bool 被信号终止;
@@ -43,6 +46,8 @@ struct 进程结果 {
 };
 进程结果 运行程序(const std::vector<std::string> &命令, const std::map<std::string, std::string> &环境 = {},
                   const std::string &输入 = "");
+// 本测试程序的路径：以别的环境重跑自己的探针用例（DISABLED_ 开头，加 --gtest_also_run_disabled_tests）。
+std::string 测试程序路径();
 进程结果 运行hysh(const std::vector<std::string> &命令, const std::map<std::string, std::string> &环境 = {},
                   const std::string &输入 = "");
 

@@ -83,7 +83,7 @@ static void 报告无效设置(const char *变量, const char *文本) {
 // 正整数设置；零、负数和没有数字的文本沿用默认值并说明。
 static bool 读取正整数设置(const char *变量, long long 上限, long long &结果) {
   const char *文本 = std::getenv(变量);
-  if (!文本) return false;
+  if (!文本 || !*文本) return false;
   long long n;
   if (!读取整数设置(文本, n) || n <= 0 || n > 上限) {
     报告无效设置(变量, 文本);

@@ -1,0 +1,60 @@
+#include "基准辅助.hpp"
+
+#include <cstdio>
+#include <map>
+
+namespace {
+跳转 基准续延(值 *帧) { return {nullptr, 帧}; }
+
+std::vector<比值项> &比值表() {
+  static std::vector<比值项> 表;
+  return 表;
+}
+
+// 控制台报告之外记下每个基准的时间，最后打印比值。
+class 比值报告 : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> 时间;
+  void ReportRuns(const std::vector<Run> &运行们) override {
+    ConsoleReporter::ReportRuns(运行们);
+    for (auto &r : 运行们) 时间[r.benchmark_name()] = r.GetAdjustedRealTime();
+  }
+};
+}  // namespace
+
+值 基准应用(值 函数, 值 实参) {
+  值 *T = 禾语栈开始;
+  for (int i = 0; i < 8; ++i) T[i] = 元;
+  T[0] = 栈指针值(T);
+  T[1] = 函数指针值(基准续延);
+  T[4] = 整数值(1);
+  值 *G = T + 8;
+  G[0] = 栈指针值(T);
+  G[1] = 函数指针值(基准续延);
+  G[2] = 整数值(1);
+  G[3] = 元;
+  G[4] = 整数值(1);
+  G[5] = 函数;
+  G[6] = 实参;
+  运行蹦床(进入帧(G));
+  禾语_栈指针 = T + 8;
+  return T[3];
+}
+
+void 登记比值(比值项 项) { 比值表().push_back(std::move(项)); }
+
+int main(int argc, char **argv) {
+  启动运行时(argc, argv);
+  运行程序入口();
+  benchmark::Initialize(&argc, argv);
+  比值报告 报告;
+  benchmark::RunSpecifiedBenchmarks(&报告);
+  std::printf("\n比值（被测 / 基线）\n");
+  for (auto &项 : 比值表()) {
+    auto 甲 = 报告.时间.find(项.被测), 乙 = 报告.时间.find(项.基线);
+    if (甲 == 报告.时间.end() || 乙 == 报告.时间.end()) continue;
+    std::printf("  %-40s %8.2f×   %s\n", 项.被测.c_str(), 甲->second / 乙->second, 项.说明.c_str());
+  }
+  benchmark::Shutdown();
+  return 0;
+}

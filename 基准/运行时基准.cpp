@@ -1,0 +1,87 @@
+// 调用协议对直接间接调用；复制回收的吞吐与停顿。
+#include <cstring>
+
+#include "基准辅助.hpp"
+
+namespace {
+constexpr int64_t 次数 = 1000000;
+
+禾语函数(加一体, 0)
+  返回(整数值(取整数(参数) + 1));
+禾语函数结束
+
+// 循环 次数 次：每次经协议调用 加一 并取回结果。
+禾语函数(调用循环体, 1)
+  临时(0) = 整数值(0);
+循环:
+  if (取整数(临时(0)) == 次数) 返回(临时(0));
+  调用(捕获(1), 临时(0));
+  临时(0) = 结果;
+  goto 循环;
+禾语函数结束
+
+void 协议调用(benchmark::State &状态) {
+  值 *根 = new 值(闭包<调用循环体>(闭包<加一体>()));
+  禾语_登记垃圾回收根(静态对象指针值(根));
+  for (auto _ : 状态) benchmark::DoNotOptimize(基准应用(*根, 元));
+  状态.SetItemsProcessed(状态.iterations() * 次数);
+}
+
+int64_t 直接加一(int64_t n) { return n + 1; }
+int64_t (*volatile 间接目标)(int64_t) = 直接加一;
+
+void 直接间接调用(benchmark::State &状态) {
+  for (auto _ : 状态) {
+    int64_t n = 0;
+    while (n != 次数) n = 间接目标(n);
+    benchmark::DoNotOptimize(n);
+  }
+  状态.SetItemsProcessed(状态.iterations() * 次数);
+}
+
+BENCHMARK(协议调用);
+BENCHMARK(直接间接调用);
+
+// 一百万个缀单元的活列（每个两格，头是整数），反复回收。
+值 活列;
+void 建活列() {
+  禾语_登记垃圾回收根(静态对象指针值(&活列));
+  活列 = 无字段构造值(1);
+  禾语_请求堆空间(2 * 1000000);
+  for (int i = 0; i < 1000000; ++i) 活列 = 构造(2, 整数值(i), 活列);
+}
+
+void 回收一次() {
+  值 *G = 禾语栈开始 + 8;
+  for (int i = 0; i < 7; ++i) G[i] = 元;
+  G[0] = 栈指针值(禾语栈开始);
+  禾语_函数调用前垃圾回收(G, 7);
+}
+
+void 复制回收百万活单元(benchmark::State &状态) {
+  if (种类(活列) == 种类_空值) 建活列();
+  for (auto _ : 状态) 回收一次();
+  状态.SetBytesProcessed(状态.iterations() * 2 * 1000000 * 16);
+}
+
+// 基线：同样字节数的一次 memcpy 到新映射的内存。
+void 同量内存复制(benchmark::State &状态) {
+  const size_t 字节 = 2 * 1000000 * 16;
+  std::vector<char> 源(字节, 1);
+  for (auto _ : 状态) {
+    std::vector<char> 目标(字节);
+    std::memcpy(目标.data(), 源.data(), 字节);
+    benchmark::DoNotOptimize(目标.data());
+  }
+  状态.SetBytesProcessed(状态.iterations() * 字节);
+}
+
+BENCHMARK(复制回收百万活单元)->Unit(benchmark::kMillisecond);
+BENCHMARK(同量内存复制)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool 已登记 = [] {
+  登记比值({"协议调用", "直接间接调用", "调用并返回一次的代价（目标 ≤ 10×）"});
+  登记比值({"复制回收百万活单元", "同量内存复制", "复制回收对纯内存复制"});
+  return true;
+}();
+}  // namespace
