@@ -1,7 +1,5 @@
 #include "标准库/数据结构/多态列.hpp"
 
-#include <optional>
-
 #include "标准库/语言核心/异常.hpp"
 #include "运行时支持库/原生/终端.hpp"
 
@@ -40,9 +38,7 @@ void 请求缀格(uint64_t 个数, std::initializer_list<值 *> 临时根) {
   return 反;
 }
 
-namespace {
-// 跳过前 数 个元素后的余列；数 为负或列不够长时没有。
-std::optional<值> 跳过(值 列, int64_t 数) {
+std::optional<值> 跳过前段(值 列, int64_t 数) {
   if (数 < 0) return std::nullopt;
   for (; 数 > 0; --数) {
     if (是罄(列)) return std::nullopt;
@@ -50,6 +46,8 @@ std::optional<值> 跳过(值 列, int64_t 数) {
   }
   return 列;
 }
+
+namespace {
 
 值 串联列(值 列们) {
   uint64_t 总数 = 0;
@@ -161,7 +159,7 @@ std::optional<值> 跳过(值 列, int64_t 数) {
 禾语函数结束
 
 禾语函数(放体, 0)
-  if (auto 余 = 跳过(参数, 取整数(捕获(1)))) 返回(*余);
+  if (auto 余 = 跳过前段(参数, 取整数(捕获(1)))) 返回(*余);
   尾调用(语言核心::异常::发生事故, 索引异常());
 禾语函数结束
 
@@ -230,7 +228,7 @@ std::optional<值> 跳过(值 列, int64_t 数) {
 禾语函数结束
 
 禾语函数(第N个体, 0)
-  if (auto 余 = 跳过(参数, 取整数(捕获(1))); 余 && !是罄(*余)) 返回(头(*余));
+  if (auto 余 = 跳过前段(参数, 取整数(捕获(1))); 余 && !是罄(*余)) 返回(头(*余));
   尾调用(语言核心::异常::发生事故, 索引异常());
 禾语函数结束
 }  // namespace

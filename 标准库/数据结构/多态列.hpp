@@ -1,6 +1,7 @@
 // 多态列：罄（构造器 1，无字段）与缀(头, 尾)（构造器 2，两个字段）。
 #pragma once
 #include <initializer_list>
+#include <optional>
 
 #include "运行时支持库/禾语函数.hpp"
 
@@ -16,6 +17,8 @@ inline 值 头(值 列) { return 字段(列, 0); }
 inline 值 尾(值 列) { return 字段(列, 1); }
 inline 值 缀值(值 头, 值 尾) { return 构造(2, 头, 尾); }
 uint64_t 列长度(值 列);
+// 跳过前 数 个元素后的余列；数 为负或列不够长时没有。
+std::optional<值> 跳过前段(值 列, int64_t 数);
 
 // 为 个数 个新缀格备好堆空间（可能回收，临时根随之更新）；之后可用 缀值 连续分配这么多格。
 void 请求缀格(uint64_t 个数, std::initializer_list<值 *> 临时根 = {});
