@@ -6,11 +6,6 @@
 namespace {
 跳转 基准续延(值 *帧) { return {nullptr, 帧}; }
 
-// 多参数应用的调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
-constexpr int 帧槽数 = 32;
-constexpr int 保留格数 = 16;
-值 保留格们[保留格数];
-
 std::vector<比值项> &比值表() {
   static std::vector<比值项> 表;
   return 表;
@@ -46,8 +41,15 @@ class 比值报告 : public benchmark::ConsoleReporter {
   return T[3];
 }
 
+namespace {
+constexpr int 帧槽数 = 32;
+constexpr int 保留格数 = 16;
+值 保留格们[保留格数];
+}  // namespace
+
 值 &基准保留格(int i) { return 保留格们[i]; }
 
+// 调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
 值 基准应用(值 函数, std::initializer_list<值> 实参) {
   值 *T = 禾语栈开始;
   for (int i = 0; i < 帧槽数; ++i) T[i] = 元;
