@@ -48,6 +48,7 @@ class 比值报告 : public benchmark::ConsoleReporter {
 
 值 &基准保留格(int i) { return 保留格们[i]; }
 
+// 调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
 值 基准应用(值 函数, std::initializer_list<值> 实参) {
   值 *T = 禾语栈开始;
   for (int i = 0; i < 帧槽数; ++i) T[i] = 元;
