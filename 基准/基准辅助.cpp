@@ -41,6 +41,12 @@ class 比值报告 : public benchmark::ConsoleReporter {
   return T[3];
 }
 
+namespace {
+constexpr int 帧槽数 = 32;
+constexpr int 保留格数 = 16;
+值 保留格们[保留格数];
+}  // namespace
+
 值 &基准保留格(int i) { return 保留格们[i]; }
 
 // 调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
