@@ -1,0 +1,94 @@
+// 字符串：量长、比较、查找、按字节位置切取、取 UTF-8 字符、拆成通字符与拼回、读 JSON 字符串、数字文本。
+// 位置与长度都按字节计；字符只凭续字节（0x80–0xBF）认出。
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "杂项.hpp"
+#include "值.hpp"
+
+// —— 通字符的边界 ——
+// 字符从串的首字节起，也从之后每个不是续字节的字节起，向后包含紧随的续字节。
+inline bool 是续字节(unsigned char b) { return (b & 0xC0) == 0x80; }
+// 位置 p（0 ≤ p ≤ n）是否落在字符边界上：串首、串尾或非续字节处。
+inline bool 是字符边界(const char *s, uint64_t n, uint64_t p) {
+  return p == 0 || p == n || !是续字节(static_cast<unsigned char>(s[p]));
+}
+// 从 p 处开始的字符之后的位置。
+inline uint64_t 字符末(const char *s, uint64_t n, uint64_t p) {
+  ++p;
+  while (p < n && 是续字节(static_cast<unsigned char>(s[p]))) ++p;
+  return p;
+}
+// 前 n 个字节里的字符数（成块比较）。
+uint64_t 通字符数(const char *s, uint64_t n);
+// 在已请求到的空间里建堆串（不回收），字节在堆外或在不会移动的位置。
+值 在备好空间建串(const char *字节, uint64_t 长);
+// 拆一个 字节数 字节、个数 个字符的串时，全部通字符串所占槽位数的上界。
+inline uint64_t 通字符串槽位上界(uint64_t 个数, uint64_t 字节数) { return 2 * 个数 + 字节数 / 16 + 1; }
+// s 的 [起, 起+长) 复制成新堆串（可能回收；s 是自己的副本，作临时根）。
+值 复制字节片段(值 s, uint64_t 起, uint64_t 长);
+// 拼接时累计长度：超过四十二亿九千四百九十六万七千二百九十五字节即中止。
+void 累计拼接长度(uint64_t &总长, uint64_t 加长);
+
+// 两遍拼出一个新串：遍历 把各片交给 片(字节, 长) 或 片(串)，第一遍量长，第二遍写。
+// 中间的分配可能回收：遍历 每遍都从 根 里的值重取字节，不留别的堆值。
+struct 量长片 {
+  uint64_t 总长 = 0;
+  void operator()(const char *, uint64_t 长) { 累计拼接长度(总长, 长); }
+  void operator()(值 s) { 累计拼接长度(总长, 串长度(s)); }
+};
+struct 写入片 {
+  char *出;
+  void operator()(const char *字, uint64_t 长) {
+    if (长) std::memcpy(出, 字, 长);
+    出 += 长;
+  }
+  void operator()(值 s) { (*this)(串字节(s), 串长度(s)); }
+};
+template <class 遍历>
+值 两遍拼出(遍历 &&遍, std::initializer_list<值 *> 根) {
+  量长片 量;
+  遍(量);
+  值 r = 新建堆串(量.总长, 根);
+  写入片 写{const_cast<char *>(串字节(r))};
+  遍(写);
+  return r;
+}
+
+// 线性时间的子串查找：短模式用首字节扫描加比较，长模式用双向算法（先预处理一次，可从多处查起）。
+class 子串查找器 {
+ public:
+  子串查找器(const char *模式, uint64_t 长);
+  // 在 [起, 止) 里找第一次出现的位置；找不到时给空指针。
+  const char *查找(const char *起, const char *止) const;
+
+ private:
+  static constexpr uint64_t 短模式长 = 8;
+  const unsigned char *模式_;
+  uint64_t 长_;
+  uint64_t 分界_, 周期_, 记忆初值_;
+  uint64_t 位集_[256 / 64];
+  uint64_t 移位_[256];
+};
+
+值 禾语_字符串字节长度(值 s);
+值 禾语_字符串字节数组长度(值 a);
+值 禾语_字符串获取字节数组(值 s);
+值 禾语_字符串相等(值 a, 值 b);
+值 禾语_是子字符串(值 子串, 值 s);
+值 禾语_字符串匹配(值 s, 值 i, 值 t);
+值 禾语_字符转整数(值 s, 值 i);
+值 禾语_字节转字符串(值 n);
+值 禾语_子字符串从字节序数开始(值 s, 值 i);
+值 禾语_字符串获取字节序数当前字符(值 s, 值 i);
+值 禾语_字符串获取JSON字符串(值 s, 值 i);
+值 禾语_获取通字符(值 s);
+值 禾语_字符串拼接(值 a, 值 b);
+值 禾语_通字符拼接(值 数组);
+值 禾语_整数转字符串(值 n);
+值 禾语_小数转字符串(值 x);
+值 禾语_字符串转整数(值 s);
+值 禾语_字符串转小数(值 s);
