@@ -2,13 +2,15 @@
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE ?= cmake
 PREFIX ?= /usr/local
+# 消毒器构建优先用 Clang，这样持续集成里两种编译器都要编译通过且无警告。
+ASAN_CXX ?= $(shell command -v clang++ 2>/dev/null || echo c++)
 
 define 配置
 	@$(CMAKE) -S . -B $(1) $(2) >/dev/null
 	@$(CMAKE) --build $(1) -j $(JOBS)
 endef
 
-.PHONY: all build run test test-stress test-asan bench clean
+.PHONY: all build run test test-stress test-asan bench install uninstall clean
 
 all: build
 
@@ -26,12 +28,19 @@ test-stress:
 	cd build-stress && ctest --output-on-failure -j $(JOBS)
 
 test-asan:
-	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON)
+	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON -DCMAKE_CXX_COMPILER=$(ASAN_CXX))
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 bench:
 	$(call 配置,build-bench,-DCMAKE_BUILD_TYPE=Release -DHY_BENCH=ON)
 	./build-bench/hybench
+
+# 安装到 $(DESTDIR)$(PREFIX)：bin/hysh 与 share/man/man1/hysh.1。
+install: build
+	$(CMAKE) --install build --prefix "$(PREFIX)"
+
+uninstall:
+	rm -f "$(DESTDIR)$(PREFIX)/bin/hysh" "$(DESTDIR)$(PREFIX)/share/man/man1/hysh.1"
 
 clean:
 	rm -rf build build-stress build-asan build-bench

@@ -108,6 +108,13 @@ class 参数数组 {
   值 对[2];
 };
 
+// 指着留到进程结束的字节的静态串：要活过回收又不必登记为根的实参用它。
+inline 值 留存串(const std::string &文本内容) {
+  static std::deque<std::string> 留着;
+  留着.push_back(文本内容);
+  return 静态串值(留着.back().c_str(), 留着.back().size());
+}
+
 // (爻, 字符串) 拆成 C++ 值。
 inline std::pair<bool, std::string> 爻与串(值 r) { return {取爻(元组元素(r, 0)), 文本(元组元素(r, 1))}; }
 

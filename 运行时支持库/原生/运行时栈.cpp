@@ -243,7 +243,7 @@ static inline uint64_t 对象槽位数(值 v) {
 
 static inline bool 可指向堆(uint64_t k) { return k == 种类_元组 || k == 种类_堆串 || k == 种类_构造器; }
 
-值 *复制垃圾回收根(值 *单元) {
+__attribute__((always_inline)) inline 值 *复制垃圾回收根(值 *单元) {
   uint64_t k = 单元->标签 & 0xF;
   if (!可指向堆(k)) return 单元;
   值 *p = 取指针(*单元);
@@ -260,7 +260,11 @@ static inline bool 可指向堆(uint64_t k) { return k == 种类_元组 || k == 
     报错并中止("垃圾回收器未为新堆预留足够空间，或对象头标记不正确");
   }
   值 *新址 = 空闲指针;
-  std::memcpy(新址, p, 大小 * sizeof(值));
+  if (大小 <= 4) {
+    for (uint64_t i = 0; i < 大小; ++i) 新址[i] = p[i];
+  } else {
+    std::memcpy(新址, p, 大小 * sizeof(值));
+  }
   空闲指针 += 大小;
   p[0] = {reinterpret_cast<uint64_t>(新址), 种类_转移地址};
   单元->载荷 = reinterpret_cast<uint64_t>(新址);

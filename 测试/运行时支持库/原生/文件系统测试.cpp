@@ -12,12 +12,7 @@
 using ::testing::ExitedWithCode;
 
 namespace {
-// 静态串要指着不动的字节：路径文本留到进程结束。
-值 路径值(const std::string &路径) {
-  static std::deque<std::string> 留着;
-  留着.push_back(路径);
-  return 静态串值(留着.back().c_str(), 留着.back().size());
-}
+值 路径值(const std::string &路径) { return 留存串(路径); }
 
 std::string 读文本(const std::string &路径) { return 文本(禾语_同步读取文件(路径值(路径))); }
 std::string 读字节(const std::string &路径) { return 文本(禾语_同步读取文件字节串(路径值(路径))); }

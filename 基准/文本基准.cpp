@@ -1,0 +1,107 @@
+// 文本：拼音对 ICU 转写；通字符拆拼与子串查找随长度线性增长。
+#include <string>
+#include <vector>
+
+#include "基准辅助.hpp"
+#include "标准库/数据结构/字符串术.hpp"
+#include "运行时支持库/原生/字符串.hpp"
+#include "运行时支持库/原生/拼音.hpp"
+#ifdef 禾语_基准有ICU
+#include <unicode/translit.h>
+#endif
+
+namespace {
+namespace 术 = 标准库::数据结构::字符串术;
+
+// 常见的二至四字程序名。
+const char *const 名字们[] = {"终端", "组织度", "文档管理", "计算器", "浏览器", "记事本", "禾语", "图片查看器"};
+constexpr int64_t 名字数 = sizeof 名字们 / sizeof 名字们[0];
+
+void 本表拼音(benchmark::State &状态) {
+  std::vector<值> 名;
+  for (auto n : 名字们) 名.push_back(静态串值(n));
+  for (auto _ : 状态)
+    for (值 n : 名) benchmark::DoNotOptimize(禾语_字符串转无调拼音(n));
+  状态.SetItemsProcessed(状态.iterations() * 名字数);
+}
+BENCHMARK(本表拼音);
+
+void 本表首字母(benchmark::State &状态) {
+  std::vector<值> 名;
+  for (auto n : 名字们) 名.push_back(静态串值(n));
+  for (auto _ : 状态)
+    for (值 n : 名) benchmark::DoNotOptimize(禾语_字符串转拼音首字母(n));
+  状态.SetItemsProcessed(状态.iterations() * 名字数);
+}
+BENCHMARK(本表首字母);
+
+#ifdef 禾语_基准有ICU
+// 平台服务做的两步：转成拉丁字母，再去掉组合附标；结果取回 UTF-8。
+void ICU转写(benchmark::State &状态) {
+  UErrorCode 错 = U_ZERO_ERROR;
+  icu::Transliterator *转写 =
+      icu::Transliterator::createInstance("Any-Latin; NFD; [:Mn:] Remove; NFC", UTRANS_FORWARD, 错);
+  if (U_FAILURE(错)) {
+    状态.SkipWithError("ICU 转写器建不起来");
+    return;
+  }
+  for (auto _ : 状态) {
+    for (auto n : 名字们) {
+      icu::UnicodeString 文 = icu::UnicodeString::fromUTF8(n);
+      转写->transliterate(文);
+      std::string 出;
+      文.toUTF8String(出);
+      benchmark::DoNotOptimize(出);
+    }
+  }
+  状态.SetItemsProcessed(状态.iterations() * 名字数);
+  delete 转写;
+}
+BENCHMARK(ICU转写);
+#endif
+
+// 长 n 字节的中英混排文本（静态存放，不随回收移动）。
+const std::string &混排文本(size_t n) {
+  static std::vector<std::string> 存;
+  for (auto &s : 存)
+    if (s.size() == n) return s;
+  std::string s;
+  while (s.size() < n) s += "禾语终端 hysh ";
+  s.resize(n);
+  存.push_back(s);
+  return 存.back();
+}
+
+// 串转通字符 再 通字符转串，经调用协议。
+void 通字符往返(benchmark::State &状态) {
+  const std::string &s = 混排文本(static_cast<size_t>(状态.range(0)));
+  值 *根 = new 值(元);
+  禾语_登记垃圾回收根(静态对象指针值(根));
+  for (auto _ : 状态) {
+    *根 = 基准应用(术::串转通字符, 静态串值(s.c_str(), s.size()));
+    benchmark::DoNotOptimize(基准应用(术::通字符转串, *根));
+    *根 = 元;
+  }
+  状态.SetBytesProcessed(状态.iterations() * 状态.range(0));
+}
+BENCHMARK(通字符往返)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// 朴素查找最坏的情形：全是 a 的草堆里找 a…ab（每处都要比近千字节才失配）。
+void 是子字符串最坏(benchmark::State &状态) {
+  const std::string 草堆(static_cast<size_t>(状态.range(0)), 'a');
+  const std::string 针 = std::string(1000, 'a') + "b";
+  值 甲 = 静态串值(针.c_str(), 针.size()), 乙 = 静态串值(草堆.c_str(), 草堆.size());
+  for (auto _ : 状态) benchmark::DoNotOptimize(禾语_是子字符串(甲, 乙));
+  状态.SetBytesProcessed(状态.iterations() * 状态.range(0));
+}
+BENCHMARK(是子字符串最坏)->Arg(64 << 10)->Arg(1 << 20);
+
+[[maybe_unused]] const bool 已登记 = [] {
+#ifdef 禾语_基准有ICU
+  登记比值({"ICU转写", "本表拼音", "ICU 转写对本表拼音（目标 ≥ 100×）"});
+#endif
+  登记比值({"通字符往返/1048576", "通字符往返/65536", "一兆对六十四千字节（线性时约 16×）"});
+  登记比值({"是子字符串最坏/1048576", "是子字符串最坏/65536", "一兆对六十四千字节（线性时约 16×）"});
+  return true;
+}();
+}  // namespace

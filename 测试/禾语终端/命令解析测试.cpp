@@ -1,0 +1,69 @@
+// 命令行分词：分隔、引号、反斜杠与三种错误。
+#include "禾语终端/命令解析.hpp"
+
+#include "测试/测试辅助.hpp"
+
+namespace {
+using 禾语终端::命令解析::解析命令行;
+using 禾语终端::命令解析::是分隔字符;
+
+struct 分词例 {
+  std::string 命令行;
+  bool 成功;
+  std::vector<std::string> 词;
+  std::string 错误;
+};
+
+const std::vector<分词例> 分词表 = {
+    {"", true, {}, ""},
+    {" \t　 　\t", true, {}, ""},
+    {"甲", true, {"甲"}, ""},
+    {"  ls   -l\t\t/tmp  ", true, {"ls", "-l", "/tmp"}, ""},
+    {"甲　乙", true, {"甲", "乙"}, ""},
+    {"'' \"\"", true, {"", ""}, ""},
+    {"a ''", true, {"a", ""}, ""},
+    {"a'b c'd", true, {"ab cd"}, ""},
+    {"'a\\b\"c'", true, {"a\\b\"c"}, ""},
+    {"\"a\\\"b\\\\c\\nd\"", true, {"a\"b\\c\\nd"}, ""},
+    {"a\\ b", true, {"a b"}, ""},
+    {"\\'x\\\"", true, {"'x\""}, ""},
+    {"\\中", true, {"中"}, ""},
+    {"\"中\\文\"", true, {"中\\文"}, ""},
+    {"$HOME ~ *.txt a|b c;d #e <f >g", true, {"$HOME", "~", "*.txt", "a|b", "c;d", "#e", "<f", ">g"}, ""},
+    {"a\nb c\rd", true, {"a\nb", "c\rd"}, ""},
+    {"甲\"乙 丙\"'丁'", true, {"甲乙 丙丁"}, ""},
+    {"'abc", false, {}, "单引号未闭合"},
+    {"a b \"c", false, {}, "双引号未闭合"},
+    {"a b\\", false, {}, "命令行以反斜杠结尾"},
+    {"\"abc\\", false, {}, "命令行以反斜杠结尾"},
+    {"\\", false, {}, "命令行以反斜杠结尾"},
+    {"a 'b\" c", false, {}, "单引号未闭合"},
+};
+}  // namespace
+
+TEST(命令解析, 分词表) {
+  for (const auto &例 : 分词表) {
+    保留格(0) = 串(例.命令行);
+    值 r = 应用(解析命令行, {保留格(0)});
+    EXPECT_EQ(取爻(元组元素(r, 0)), 例.成功) << 例.命令行;
+    std::vector<std::string> 词;
+    for (值 w : 列元素(元组元素(r, 1))) 词.push_back(文本(w));
+    EXPECT_EQ(词, 例.词) << 例.命令行;
+    EXPECT_EQ(文本(元组元素(r, 2)), 例.错误) << 例.命令行;
+  }
+}
+
+TEST(命令解析, 分隔字符只有三种) {
+  for (const char *c : {" ", "\t", "　"}) EXPECT_TRUE(取爻(应用(是分隔字符, {串(c)}))) << c;
+  for (const char *c : {"\n", "\r", "a", "\xc2\xa0", "、"}) EXPECT_FALSE(取爻(应用(是分隔字符, {串(c)}))) << c;
+}
+
+TEST(命令解析, 长行不加深栈) {
+  int n = 压力回收 ? 300 : 20000;
+  std::string 行;
+  for (int i = 0; i < n; ++i) 行 += "词" + std::to_string(i) + (i % 2 ? " " : "　");
+  保留格(0) = 串(行);
+  auto 词 = 列元素(元组元素(应用(解析命令行, {保留格(0)}), 1));
+  ASSERT_EQ(static_cast<int>(词.size()), n);
+  EXPECT_EQ(文本(词[n - 1]), "词" + std::to_string(n - 1));
+}
