@@ -6,11 +6,6 @@
 namespace {
 跳转 基准续延(值 *帧) { return {nullptr, 帧}; }
 
-// 多参数应用的调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
-constexpr int 帧槽数 = 32;
-constexpr int 保留格数 = 16;
-值 保留格们[保留格数];
-
 std::vector<比值项> &比值表() {
   static std::vector<比值项> 表;
   return 表;
@@ -45,6 +40,12 @@ class 比值报告 : public benchmark::ConsoleReporter {
   禾语_栈指针 = T + 8;
   return T[3];
 }
+
+namespace {
+constexpr int 帧槽数 = 32;
+constexpr int 保留格数 = 16;
+值 保留格们[保留格数];
+}  // namespace
 
 值 &基准保留格(int i) { return 保留格们[i]; }
 

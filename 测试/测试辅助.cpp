@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "运行时支持库/原生/杂项.hpp"
+#include "禾语终端/入口.hpp"
 
 extern char **environ;
 
@@ -214,6 +215,7 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   signal(SIGPIPE, SIG_IGN);
   启动运行时(argc, argv);
+  禾语终端::入口::运行顶层表达式 = false;  // 只要各模块的定义，不运行外壳本身
   运行程序入口();
   ::testing::AddGlobalTestEnvironment(new 运行时环境);
   ::testing::UnitTest::GetInstance()->listeners().Append(new 用例监听);

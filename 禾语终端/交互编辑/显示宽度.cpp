@@ -91,7 +91,7 @@ int 显示宽度(std::string_view 可见串) {
 }
 
 排版结果 排成行(std::string_view 可见串, int 列数) {
-  排版结果 r{std::string(), 0};
+  排版结果 r{std::string(), 0, false};
   r.写出.reserve(可见串.size() + 8);
   int 列 = 0;  // 等于 列数 时光标停在行末，下一个字符才折到下一行
   逐个(
@@ -105,6 +105,7 @@ int 显示宽度(std::string_view 可见串) {
         r.写出.append(片);
         列 += w;
       });
+  r.停在行末 = 列数 > 0 && 列 >= 列数;
   return r;
 }
 

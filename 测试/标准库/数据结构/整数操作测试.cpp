@@ -16,7 +16,8 @@ TEST(整数操作, 别名是同一个函数) {
 TEST(整数操作, 比较) {
   const std::vector<std::pair<int64_t, int64_t>> 例们 = {
       {1, 2}, {2, 1}, {3, 3}, {-1, 1}, {INT64_MIN, INT64_MAX}, {INT64_MAX, INT64_MIN}, {0, 0}};
-  for (auto [甲, 乙] : 例们) {
+  for (auto 例 : 例们) {
+    int64_t 甲 = 例.first, 乙 = 例.second;  // 结构化绑定捕获进 lambda 老版 Clang 不认
     auto 比 = [&](值 函数) { return 取爻(应用(函数, {整数值(甲), 整数值(乙)})); };
     EXPECT_EQ(比(整数操作::等), 甲 == 乙);
     EXPECT_EQ(比(整数操作::不等于), 甲 != 乙);

@@ -1,0 +1,305 @@
+// 外壳端到端：在临时目录里放中文名的小脚本，控制 PATH，运行构建出的 hysh。
+#include "禾语终端/入口.hpp"
+
+#include <dirent.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "测试/系统测试辅助.hpp"
+#include "测试/禾语终端/交互编辑/伪终端会话.hpp"
+#include "禾语终端/程序解析.hpp"
+
+namespace {
+// 打印自己的名字和每个参数（方括号围住）的脚本。
+void 报名脚本(const std::string &路径, const std::string &名) {
+  写入(路径, "#!/bin/sh\nprintf '%s' '" + 名 + "'\nfor a in \"$@\"; do printf ' [%s]' \"$a\"; done\necho\n", 0755);
+}
+
+std::string 按列出次序连接(const std::string &目录, const std::vector<std::string> &名称们) {
+  std::string r;
+  DIR *d = opendir(目录.c_str());
+  while (struct dirent *e = readdir(d))
+    for (auto &n : 名称们)
+      if (n == e->d_name) r += (r.empty() ? "" : "，") + n;
+  closedir(d);
+  return r;
+}
+
+std::string 替换全部(std::string s, const std::string &旧, const std::string &新) {
+  for (size_t p = 0; (p = s.find(旧, p)) != std::string::npos; p += 新.size()) s.replace(p, 旧.size(), 新);
+  return s;
+}
+
+// 本地目录：终端、组队、参数（可执行），笔记（不可执行），文档/、中文/、子/删掉（删自己所在目录）、被打断（被 SIGINT 结束）。
+// 程序目录：中文。
+class 外壳场景 {
+ public:
+  外壳场景() : 本地("外壳"), 程序("外壳") {
+    chmod(本地.路径.c_str(), 0755);
+    chmod(程序.路径.c_str(), 0755);
+    报名脚本(本地.下("终端"), "终端");
+    报名脚本(本地.下("组队"), "组队");
+    写入(本地.下("参数"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n", 0755);
+    写入(本地.下("笔记"), "#!/bin/sh\necho 不该运行\n", 0644);
+    写入(本地.下("被打断"), "#!/bin/sh\nkill -INT $$\nsleep 5\n", 0755);
+    mkdir(本地.下("文档").c_str(), 0755);
+    mkdir(本地.下("中文").c_str(), 0755);
+    mkdir(本地.下("子").c_str(), 0755);
+    写入(本地.下("子/删掉"), "#!/bin/sh\ncd .. && rm -rf 子\n", 0755);
+    报名脚本(程序.下("中文"), "中文");
+  }
+  // 期望文本里的 {本地}、{程序}、{zd}（按列出次序的「终端，组队」）换成实际的。
+  std::string 展开(const std::string &s) const {
+    return 替换全部(替换全部(替换全部(s, "{本地}", 本地.路径), "{程序}", 程序.路径), "{zd}",
+                    按列出次序连接(本地.路径, {"终端", "组队"}));
+  }
+  std::map<std::string, std::string> 环境() const {
+    return {{"PATH", 程序.路径 + ":/usr/bin:/bin"}, {"HOME", 本地.下("文档")}};
+  }
+  进程结果 运行(const std::vector<std::string> &实参, const std::string &输入 = "",
+                std::map<std::string, std::string> 加环境 = {}) const {
+    切换目录 进入(本地.路径);
+    auto 环境值 = 环境();
+    for (auto &[k, v] : 加环境) 环境值[k] = v;
+    return 运行hysh(实参, 环境值, 输入);
+  }
+  临时目录 本地, 程序;
+};
+
+struct 外壳例 {
+  std::string 输入;  // -c 的命令行，或管道输入
+  std::string 标准输出, 标准错误;
+  int 状态;
+};
+
+void 逐例检查(const 外壳场景 &场景, const std::vector<外壳例> &例们, bool 管道) {
+  for (const auto &e : 例们) {
+    进程结果 r = 管道 ? 场景.运行({}, 场景.展开(e.输入)) : 场景.运行({"-c", 场景.展开(e.输入)});
+    EXPECT_EQ(r.标准输出, 场景.展开(e.标准输出)) << e.输入;
+    EXPECT_EQ(r.标准错误, 场景.展开(e.标准错误)) << e.输入;
+    EXPECT_EQ(r.状态, e.状态) << e.输入;
+  }
+}
+
+std::string 用法文本() { return std::string(串字节(禾语终端::入口::用法), 串长度(禾语终端::入口::用法)); }
+}  // namespace
+
+TEST(外壳入口, 用法文本) {
+  std::string 用法 = 用法文本();
+  EXPECT_EQ(用法.size(), 900u);
+  EXPECT_EQ(std::count(用法.begin(), 用法.end(), '\n'), 19);
+  EXPECT_TRUE(用法.ends_with("  退出【状态】    也可写 exit 或 tuichu\n"));
+  进程结果 r = 运行hysh({"--help"});
+  EXPECT_EQ(r.标准输出, 用法 + "\n");
+  EXPECT_EQ(r.标准错误, "");
+  EXPECT_EQ(r.状态, 0);
+}
+
+TEST(外壳入口, 用法错误) {
+  for (const auto &实参 : std::vector<std::vector<std::string>>{
+           {"-c"}, {"-c", "目录", "x"}, {"--help", "x"}, {"-x"}, {"目录"}, {"-h"}, {"--help", "--help"}}) {
+    进程结果 r = 运行hysh(实参);
+    EXPECT_EQ(r.标准输出, "") << 实参[0];
+    EXPECT_EQ(r.标准错误, "用法：hysh 【-c 「命令行」】\n") << 实参[0];
+    EXPECT_EQ(r.状态, 2) << 实参[0];
+  }
+}
+
+TEST(外壳入口, 一次执行的命令行) {
+  外壳场景 场景;
+  std::string 用法 = 用法文本() + "\n";
+  逐例检查(场景,
+           {
+               {"", "", "", 0},
+               {" \t　 ", "", "", 0},
+               // 外部程序：原名、本地无需 ./、全拼、首字母、唯一前缀，本地优先，再查整个目录。
+               {"终端 甲", "终端 [甲]\n", "", 0},
+               {"./终端", "终端\n", "", 0},
+               {"zhongduan", "终端\n", "", 0},
+               {"ZHONGDUAN", "终端\n", "", 0},
+               {"zhong-duan", "终端\n", "", 0},
+               {"中端", "终端\n", "", 0},
+               {"zhong", "终端\n", "", 0},
+               {"zd", "", "拼音有多个匹配：{zd}\n", 127},
+               {"zw 1", "中文 [1]\n", "", 0},
+               {"zhongw", "中文\n", "", 0},
+               {"中文 x", "中文 [x]\n", "", 0},
+               {"{程序}/中文", "中文\n", "", 0},
+               {"ls -d /", "/\n", "", 0},
+               {"xyz", "", "找不到命令：xyz\n", 127},
+               {"！！", "", "找不到命令：！！\n", 127},
+               {"笔记", "", "找不到命令：笔记\n", 127},
+               {"./笔记", "", "不是可执行文件：./笔记\n", 127},
+               {"./不存在", "", "不是可执行文件：./不存在\n", 127},
+               {"文档 x", "", "找不到命令：文档\n", 127},
+               // 引号里的词原样到达程序，不展开。
+               {"参数 'a b' \"c\\\"d\" e\\ f '' ~ $HOME * a\\;b", "[a b]\n[c\"d]\n[e f]\n[]\n[~]\n[$HOME]\n[*]\n[a;b]\n", "", 0},
+               {"'abc", "", "命令行错误：单引号未闭合\n", 2},
+               {"参数 \"abc", "", "命令行错误：双引号未闭合\n", 2},
+               {"参数 \\", "", "命令行错误：命令行以反斜杠结尾\n", 2},
+               // 内建命令的十五个名字。
+               {"目录", "{本地}\n", "", 0},
+               {"pwd 甲 乙", "{本地}\n", "", 0},
+               {"mulu", "{本地}\n", "", 0},
+               {"帮助", 用法, "", 0},
+               {"help x", 用法, "", 0},
+               {"bangzhu", 用法, "", 0},
+               {"清屏", "\x1b[2J\x1b[H", "", 0},
+               {"clear x", "\x1b[2J\x1b[H", "", 0},
+               {"qingping", "\x1b[2J\x1b[H", "", 0},
+               {"切换 文档", "", "", 0},
+               {"cd 文档", "", "", 0},
+               {"qiehuan /", "", "", 0},
+               {"切换 a b", "", "切换：只能接受一个目录\n", 2},
+               {"cd 不存在", "", "无法切换到「不存在」：No such file or directory\n", 1},
+               {"切换 笔记", "", "无法切换到「笔记」：Not a directory\n", 1},
+               {"切换 ~子", "", "无法切换到「~子」：No such file or directory\n", 1},
+               {"切换 ~/不存在", "", "无法切换到「{本地}/文档/不存在」：No such file or directory\n", 1},
+               {"退出", "", "", 0},
+               {"exit 3", "", "", 3},
+               {"tuichu abc", "", "", 0},
+               {"退出 -1", "", "", 255},
+               {"退出 1 2", "", "退出：最多接受一个状态码\n", 2},
+               // 内建名的别的大小写不是内建命令。
+               {"CD", "", "找不到命令：CD\n", 127},
+               {"Exit", "", "找不到命令：Exit\n", 127},
+               // 单独的目录名就是切换目录。
+               {"文档", "", "", 0},
+               {"..", "", "", 0},
+               {"~", "", "", 0},
+           },
+           false);
+}
+
+TEST(外壳入口, 管道输入逐行执行) {
+  外壳场景 场景;
+  逐例检查(场景,
+           {
+               {"", "", "", 0},
+               {"切换 文档\n目录\n", "{本地}/文档\n", "", 0},
+               {"文档\n目录\n..\n目录\n/\n目录\n", "{本地}/文档\n{本地}\n/\n", "", 0},
+               {"{本地}/文档\n目录\n", "{本地}/文档\n", "", 0},
+               {"~\n目录\n", "{本地}/文档\n", "", 0},
+               {"切换\n目录\n", "{本地}/文档\n", "", 0},
+               {"qiehuan ~/\n目录\n", "{本地}/文档\n", "", 0},
+               // 与 PATH 上程序同名的本地目录，单独输入时进目录。
+               {"中文\n目录\n", "{本地}/中文\n", "", 0},
+               {"切换 a b\n目录\n", "{本地}\n", "切换：只能接受一个目录\n", 0},
+               {"zhongduan\r\n\nxyz", "终端\n", "找不到命令：xyz\n", 127},
+               {"xyz\n\n", "", "找不到命令：xyz\n", 0},
+               {"xyz\n退出\n目录\n", "", "找不到命令：xyz\n", 0},
+               {"退出 1 2\n目录\n", "{本地}\n", "退出：最多接受一个状态码\n", 0},
+               {"退出 7\nzhongduan\n", "", "", 7},
+           },
+           true);
+}
+
+TEST(外壳入口, 主目录未设时) {
+  外壳场景 场景;
+  切换目录 进入(场景.本地.路径);
+  进程结果 r = 运行程序({"/usr/bin/env", "-u", "HOME", HYSH_PATH}, 场景.环境(), "切换\n目录\n~\n");
+  // 没有 HOME 时主目录是「.」：切换不动，单独的「~」也是切换到「.」。
+  EXPECT_EQ(r.标准输出, 场景.本地.路径 + "\n");
+  EXPECT_EQ(r.标准错误, "");
+  EXPECT_EQ(r.状态, 0);
+}
+
+TEST(外壳入口, PATH的几种形式) {
+  外壳场景 场景;
+  // 空的 PATH 条目指当前目录；没有 PATH 时用默认的几个目录。
+  EXPECT_EQ(场景.运行({"-c", "zw"}, "", {{"PATH", "/不存在::" + 场景.程序.路径}}).标准输出, "中文\n");
+  EXPECT_EQ(场景.运行({"-c", "zudui"}, "", {{"PATH", ""}}).标准输出, "组队\n");
+  切换目录 进入(场景.本地.路径);
+  进程结果 r = 运行程序({"/usr/bin/env", "-u", "PATH", HYSH_PATH, "-c", "ls -d /"}, {});
+  EXPECT_EQ(r.标准输出, "/\n");
+  EXPECT_EQ(r.状态, 0);
+}
+
+TEST(外壳入口, 读不了的目录不让外壳停下) {
+  外壳场景 场景;
+  临时目录 锁住("外壳");
+  chmod(锁住.路径.c_str(), 0755);
+  报名脚本(锁住.下("隐藏"), "隐藏");
+  chmod(锁住.路径.c_str(), 0311);
+  chmod(场景.本地.路径.c_str(), 0311);
+  // 以普通用户运行：根用户读得了任何目录。
+  std::vector<std::string> 前缀;
+  if (geteuid() == 0) 前缀 = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+  auto 运行 = [&](const std::string &命令行) {
+    std::vector<std::string> 命令 = 前缀;
+    命令.insert(命令.end(), {HYSH_PATH, "-c", 命令行});
+    切换目录 进入(场景.本地.路径);
+    return 运行程序(命令, {{"PATH", 锁住.路径 + ":" + 场景.程序.路径}, {"HOME", "/"}});
+  };
+  进程结果 r = 运行("zw");
+  EXPECT_EQ(r.标准输出, "中文\n");
+  EXPECT_EQ(r.状态, 0);
+  r = 运行("终端");
+  EXPECT_EQ(r.标准输出, "终端\n");
+  r = 运行("隐藏");
+  EXPECT_EQ(r.标准输出, "隐藏\n");
+  r = 运行("zhongduan");
+  EXPECT_EQ(r.标准错误, "找不到命令：zhongduan\n");
+  EXPECT_EQ(r.状态, 127);
+  chmod(场景.本地.路径.c_str(), 0755);
+}
+
+TEST(外壳入口, 当前目录被删后照常工作) {
+  外壳场景 场景;
+  进程结果 r = 场景.运行({}, 场景.展开("切换 子\n删掉\n目录\n/bin/echo 中文 1\nxyz\n切换 {本地}\n目录\n"));
+  EXPECT_EQ(r.标准输出, 场景.展开("{本地}/子\n中文 1\n{本地}\n"));
+  EXPECT_EQ(r.标准错误, "找不到命令：xyz\n");
+  EXPECT_EQ(r.状态, 0);
+}
+
+TEST(外壳入口, 程序被中断时不再读下去) {
+  外壳场景 场景;
+  进程结果 r = 场景.运行({}, "被打断\n目录\n");
+  EXPECT_EQ(r.标准输出, "");
+  EXPECT_EQ(r.状态, 130);
+  EXPECT_FALSE(r.被信号终止);
+  EXPECT_EQ(场景.运行({"-c", "被打断"}).状态, 130);
+}
+
+// —— 提示 ——
+
+TEST(外壳入口, 提示的两种形式) {
+  char 路径[4096];
+  ASSERT_TRUE(getcwd(路径, sizeof 路径));
+  std::string 当前 = 路径;
+  {
+    int 空设备 = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    替换描述符 换(1, 空设备);
+    EXPECT_EQ(文本(应用(禾语终端::入口::生成提示, {整数值(127)})), 当前 + " > ");
+    close(空设备);
+  }
+  int 主端 = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(主端, 0);
+  grantpt(主端);
+  unlockpt(主端);
+  int 从端 = open(ptsname(主端), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  {
+    替换描述符 换(1, 从端);
+    EXPECT_EQ(文本(应用(禾语终端::入口::生成提示, {整数值(0)})), "\x1b[36m" + 当前 + "\x1b[0m ❯ ");
+    EXPECT_EQ(文本(应用(禾语终端::入口::生成提示, {整数值(127)})), "\x1b[31m127 \x1b[36m" + 当前 + "\x1b[0m ❯ ");
+  }
+  close(从端);
+  close(主端);
+}
+
+TEST(外壳入口, 终端上每轮先写提示) {
+  外壳场景 场景;
+  // 行编辑器进原始模式时丢掉预先敲入的输入：等提示出来再敲。
+  伪终端会话 会话(24, 200, 场景.环境(), 场景.本地.路径);
+  std::string 首个提示 = "\x1b[36m" + 场景.本地.路径 + "\x1b[0m ❯ ";
+  会话.跳过到(首个提示);
+  会话.送("xyz\r");
+  会话.跳过到("找不到命令：xyz");
+  会话.跳过到("\x1b[31m127 \x1b[36m" + 场景.本地.路径 + "\x1b[0m ❯ ");
+  会话.送("\x04");
+  EXPECT_EQ(会话.等结束(), 127);
+}

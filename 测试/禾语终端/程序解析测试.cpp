@@ -1,0 +1,292 @@
+// 程序目录、拼音解析、实时候选与路径补全（进程内，直接调用各定义）。
+#include "禾语终端/程序解析.hpp"
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "测试/系统测试辅助.hpp"
+
+namespace {
+using namespace 禾语终端::程序解析;
+
+// 在作用域内设置或删掉一个环境变量，离开时恢复。
+class 环境设置 {
+ public:
+  环境设置(const char *名, std::optional<std::string> 新值) : 名(名) {
+    if (const char *旧 = std::getenv(名)) 原值 = 旧;
+    if (新值) setenv(名, 新值->c_str(), 1);
+    else unsetenv(名);
+  }
+  ~环境设置() {
+    if (原值) setenv(名, 原值->c_str(), 1);
+    else unsetenv(名);
+  }
+
+ private:
+  const char *名;
+  std::optional<std::string> 原值;
+};
+
+std::vector<std::string> 文本列(值 v) {
+  std::vector<std::string> r;
+  for (值 x : 列元素(v)) r.push_back(文本(x));
+  return r;
+}
+
+// 候选列的某一项。
+std::vector<std::string> 候选项列(值 v, 候选项 i) {
+  std::vector<std::string> r;
+  for (值 c : 列元素(v)) r.push_back(文本(元组元素(c, i)));
+  return r;
+}
+
+值 候选(const std::string &路径, const std::string &名称, const std::string &拼音, const std::string &首字母) {
+  return 元组(串(路径), 串(名称), 串(拼音), 串(首字母));
+}
+
+// 目录里这些名称按系统列出的次序排。
+std::vector<std::string> 按列出次序(const std::string &目录, std::vector<std::string> 名称们) {
+  std::vector<std::string> r;
+  DIR *d = opendir(目录.c_str());
+  while (struct dirent *e = readdir(d))
+    for (auto &n : 名称们)
+      if (n == e->d_name) r.push_back(n);
+  closedir(d);
+  return r;
+}
+
+void 可执行脚本(const std::string &路径) { 写入(路径, "#!/bin/sh\nexit 0\n", 0755); }
+}  // namespace
+
+TEST(程序解析, 按字符分隔) {
+  struct 例 {
+    std::string 分隔符, 文本;
+    std::vector<std::string> 片;
+  };
+  for (const 例 &e : std::vector<例>{{":", "a::b", {"a", "", "b"}},
+                                     {":", "", {""}},
+                                     {":", ":", {"", ""}},
+                                     {":", "a:b:", {"a", "b", ""}},
+                                     {":", "/usr/bin", {"/usr/bin"}},
+                                     {"，", "甲，乙，", {"甲", "乙", ""}},
+                                     {"ab", "xaby", {"xaby"}}}) {
+    保留格(0) = 串(e.分隔符);
+    保留格(1) = 串(e.文本);
+    EXPECT_EQ(文本列(应用(按字符分隔, {保留格(0), 保留格(1)})), e.片) << e.文本;
+  }
+}
+
+TEST(程序解析, 是特殊目录) {
+  for (const char *n : {".", ".."}) EXPECT_TRUE(取爻(应用(是特殊目录, {串(n)})));
+  for (const char *n : {"", "...", "./", ".a", "a"}) EXPECT_FALSE(取爻(应用(是特殊目录, {串(n)}))) << n;
+}
+
+TEST(程序解析, 搜索目录) {
+  {
+    环境设置 设("PATH", std::nullopt);
+    EXPECT_EQ(文本列(应用(取搜索目录, {元})), (std::vector<std::string>{".", "/usr/local/bin", "/usr/bin", "/bin"}));
+  }
+  {
+    环境设置 设("PATH", "");
+    EXPECT_EQ(文本列(应用(取搜索目录, {元})), (std::vector<std::string>{".", ""}));
+  }
+  {
+    环境设置 设("PATH", "/a::/b");
+    EXPECT_EQ(文本列(应用(取搜索目录, {元})), (std::vector<std::string>{".", "/a", "", "/b"}));
+  }
+}
+
+TEST(程序解析, 程序目录) {
+  临时目录 本地("外壳"), 甲("外壳"), 乙("外壳");
+  for (const char *n : {"测试", "组队", "ls", "build.sh", "😀"}) 可执行脚本(本地.下(n));
+  写入(本地.下("笔记"), "不可执行\n", 0644);
+  mkdir(本地.下("工具").c_str(), 0755);
+  可执行脚本(甲.下("测试"));
+  可执行脚本(甲.下("程序"));
+  symlink(甲.下("程序").c_str(), 乙.下("工具").c_str());
+  symlink("/不存在/的目标", 乙.下("悬空").c_str());
+  mkdir(乙.下("目录名").c_str(), 0755);
+  切换目录 进入(本地.路径);
+  环境设置 设("PATH", 甲.路径 + "::" + 乙.路径 + ":/不存在的目录:" + 本地.下("笔记"));
+  值 目录 = 应用(枚举可执行程序, {元});
+  std::vector<std::string> 期望名称 = 按列出次序(本地.路径, {"测试", "组队", "😀"});
+  期望名称.push_back("程序");
+  期望名称.push_back("工具");
+  EXPECT_EQ(候选项列(目录, 名称项), 期望名称);
+  std::vector<std::string> 期望路径;
+  for (size_t i = 0; i < 3; ++i) 期望路径.push_back("./" + 期望名称[i]);
+  期望路径.push_back(甲.下("程序"));
+  期望路径.push_back(乙.下("工具"));
+  EXPECT_EQ(候选项列(目录, 执行路径项), 期望路径);
+  for (值 c : 列元素(目录)) {
+    std::string 名称 = 文本(元组元素(c, 名称项));
+    if (名称 == "😀") {
+      EXPECT_EQ(文本(元组元素(c, 无调拼音项)), "");
+      EXPECT_EQ(文本(元组元素(c, 拼音首字母项)), "");
+    }
+    if (名称 == "测试") {
+      EXPECT_EQ(文本(元组元素(c, 无调拼音项)), "ceshi");
+      EXPECT_EQ(文本(元组元素(c, 拼音首字母项)), "cs");
+    }
+  }
+}
+
+TEST(程序解析, 空PATH读当前目录两次只收一次) {
+  临时目录 本地("外壳");
+  可执行脚本(本地.下("终端"));
+  切换目录 进入(本地.路径);
+  环境设置 设("PATH", "");
+  EXPECT_EQ(候选项列(应用(枚举可执行程序, {元}), 执行路径项), (std::vector<std::string>{"./终端"}));
+}
+
+TEST(程序解析, 拼音匹配与筛选) {
+  保留格(0) = 列({候选("./钟", "钟", "zhong", "z"), 候选("./终端", "终端", "zhongduan", "zd"),
+                  候选("./组队", "组队", "zudui", "zd"), 候选("./组织度", "组织度", "zuzhidu", "zzd")});
+  struct 例 {
+    bool 完整;
+    std::string 查询;
+    std::vector<std::string> 名称;
+  };
+  for (const 例 &e : std::vector<例>{{true, "zhong", {"钟"}},
+                                     {false, "zhong", {"钟", "终端"}},
+                                     {true, "zd", {"终端", "组队"}},
+                                     {false, "z", {"钟", "终端", "组队", "组织度"}},
+                                     {true, "zhon", {}},
+                                     {false, "", {"钟", "终端", "组队", "组织度"}}}) {
+    保留格(1) = 串(e.查询);
+    EXPECT_EQ(候选项列(应用(筛选拼音候选, {爻值(e.完整), 保留格(1), 保留格(0)}), 名称项), e.名称) << e.查询;
+  }
+  保留格(1) = 串("zd");
+  EXPECT_EQ(候选项列(应用(筛选模糊拼音候选, {保留格(1), 保留格(0)}), 名称项),
+            (std::vector<std::string>{"终端", "组队", "组织度"}));
+  EXPECT_EQ(候选项列(应用(筛选非前缀模糊候选, {保留格(1), 保留格(0)}), 名称项), (std::vector<std::string>{"组织度"}));
+  保留格(1) = 串("终端");
+  值 r = 应用(首个同名候选, {保留格(1), 保留格(0)});
+  EXPECT_TRUE(取爻(元组元素(r, 0)));
+  EXPECT_EQ(文本(元组元素(r, 1)), "./终端");
+  EXPECT_EQ(文本(元组元素(r, 2)), "终端");
+  保留格(1) = 串("zhongduan");
+  r = 应用(首个同名候选, {保留格(1), 保留格(0)});
+  EXPECT_FALSE(取爻(元组元素(r, 0)));
+  EXPECT_EQ(文本(元组元素(r, 1)), "");
+}
+
+TEST(程序解析, 从拼音候选决定) {
+  保留格(0) = 列({候选("./钟", "钟", "zhong", "z"), 候选("./终端", "终端", "zhongduan", "zd"),
+                  候选("./组队", "组队", "zudui", "zd"), 候选("/b/中文", "中文", "zhongwen", "zw")});
+  struct 例 {
+    std::string 名称;
+    int64_t 状态码;
+    std::string 路径, 消息;
+  };
+  for (const 例 &e : std::vector<例>{{"zhong", 0, "./钟", ""},
+                                     {"ZHONG-DUAN", 0, "./终端", ""},
+                                     {"中端", 0, "./终端", ""},
+                                     {"zd", 2, "", "拼音有多个匹配：终端，组队"},
+                                     {"zhongw", 0, "/b/中文", ""},
+                                     {"zu", 0, "./组队", ""},
+                                     {"zh", 2, "", "拼音有多个匹配：钟，终端，中文"},
+                                     {"xyz", 1, "", "找不到命令：xyz"},
+                                     {"！？", 1, "", "找不到命令：！？"}}) {
+    保留格(1) = 串(e.名称);
+    值 r = 应用(从拼音候选决定, {保留格(1), 保留格(0)});
+    EXPECT_EQ(取整数(元组元素(r, 0)), e.状态码) << e.名称;
+    EXPECT_EQ(文本(元组元素(r, 1)), e.路径) << e.名称;
+    EXPECT_EQ(文本(元组元素(r, 2)), e.消息) << e.名称;
+  }
+}
+
+TEST(程序解析, 排列实时候选先前缀后模糊) {
+  保留格(0) = 列({候选("./组织度", "组织度", "zuzhidu", "zzd"), 候选("./终端", "终端", "zhongduan", "zd"),
+                  候选("./做法", "做法", "zuofa", "zf")});
+  保留格(1) = 串("zd");
+  EXPECT_EQ(候选项列(应用(排列实时候选, {保留格(1), 保留格(0)}), 名称项), (std::vector<std::string>{"终端", "组织度"}));
+  EXPECT_EQ(候选项列(应用(实时匹配程序, {保留格(1), 保留格(0)}), 名称项), (std::vector<std::string>{"终端", "组织度"}));
+  for (const char *空 : {"", "！"}) {
+    保留格(1) = 串(空);
+    EXPECT_TRUE(列元素(应用(实时匹配程序, {保留格(1), 保留格(0)})).empty()) << 空;
+  }
+}
+
+TEST(程序解析, 展开补全目录) {
+  struct 例 {
+    std::optional<std::string> 主目录;
+    std::string 目录, 展开;
+  };
+  for (const 例 &e : std::vector<例>{{std::nullopt, "~", "~"},
+                                     {std::nullopt, "~/文档", "~/文档"},
+                                     {"/家", "~", "/家"},
+                                     {"/家", "~/文档", "/家/文档"},
+                                     {"/家/", "~/文档", "/家//文档"},
+                                     {"/家", "~用户/x", "~用户/x"},
+                                     {"/家", "a/~/b", "a/~/b"}}) {
+    环境设置 设("HOME", e.主目录);
+    保留格(0) = 串(e.目录);
+    EXPECT_EQ(文本(应用(展开补全目录, {保留格(0)})), e.展开) << e.目录;
+  }
+}
+
+TEST(程序解析, 分解补全路径) {
+  环境设置 设("HOME", "/家");
+  struct 例 {
+    std::string 输入, 前缀, 查询, 目录;
+  };
+  for (const 例 &e : std::vector<例>{{"abc", "", "abc", "."},
+                                     {"", "", "", "."},
+                                     {"/", "/", "", "/"},
+                                     {"/usr/lo", "/usr/", "lo", "/usr"},
+                                     {"a/b/c", "a/b/", "c", "a/b"},
+                                     {"文档/笔", "文档/", "笔", "文档"},
+                                     {"~/文档/x", "~/文档/", "x", "/家/文档"},
+                                     {"~/", "~/", "", "/家"}}) {
+    保留格(0) = 串(e.输入);
+    值 r = 应用(分解补全路径, {保留格(0)});
+    EXPECT_EQ(文本(元组元素(r, 0)), e.前缀) << e.输入;
+    EXPECT_EQ(文本(元组元素(r, 1)), e.查询) << e.输入;
+    EXPECT_EQ(文本(元组元素(r, 2)), e.目录) << e.输入;
+  }
+}
+
+TEST(程序解析, 枚举路径候选) {
+  临时目录 本地("外壳");
+  mkdir(本地.下("文档").c_str(), 0755);
+  写入(本地.下("笔记.txt"), "");
+  写入(本地.下("README"), "");
+  写入(本地.下("文档/报告"), "");
+  切换目录 进入(本地.路径);
+  auto 候选文本 = [](const std::string &输入, bool 只要目录) {
+    保留格(0) = 串(输入);
+    值 r = 应用(枚举路径候选, {保留格(0), 爻值(只要目录)});
+    for (值 c : 列元素(r)) EXPECT_EQ(文本(元组元素(c, 0)), 文本(元组元素(c, 1)));
+    return 候选项列(r, 执行路径项);
+  };
+  std::vector<std::string> 全部;
+  for (auto &n : 按列出次序(本地.路径, {"文档", "笔记.txt"})) 全部.push_back(n == "文档" ? "文档/" : n);
+  EXPECT_EQ(候选文本("", false), 全部);
+  EXPECT_EQ(候选文本("", true), (std::vector<std::string>{"文档/"}));
+  EXPECT_EQ(候选文本("wd", false), (std::vector<std::string>{"文档/"}));
+  EXPECT_EQ(候选文本("wdang", false), (std::vector<std::string>{"文档/"}));
+  EXPECT_EQ(候选文本("bj", false), (std::vector<std::string>{"笔记.txt"}));
+  EXPECT_EQ(候选文本("文档/", false), (std::vector<std::string>{"文档/报告"}));
+  EXPECT_EQ(候选文本("./文档/bg", false), (std::vector<std::string>{"./文档/报告"}));
+  EXPECT_TRUE(候选文本("不存在/", false).empty());
+  EXPECT_TRUE(候选文本("笔记.txt/", false).empty());
+  {
+    环境设置 设("HOME", 本地.路径);
+    EXPECT_EQ(候选文本("~/文档/", false), (std::vector<std::string>{"~/文档/报告"}));
+  }
+  // 状态读不出的条目（悬空链接）不算目录，也不让外壳停下。
+  symlink("/不存在/的目标", 本地.下("悬空").c_str());
+  EXPECT_EQ(候选文本("xk", false), (std::vector<std::string>{"悬空"}));
+  EXPECT_TRUE(候选文本("xk", true).empty());
+}
+
+TEST(程序解析, 描述候选) {
+  EXPECT_EQ(文本(应用(描述候选, {列({})})), "");
+  保留格(0) = 列({候选("./终端", "终端", "zhongduan", "zd")});
+  EXPECT_EQ(文本(应用(描述候选, {保留格(0)})), "终端");
+  保留格(0) = 列({候选("./终端", "终端", "zhongduan", "zd"), 候选("./组队", "组队", "zudui", "zd")});
+  EXPECT_EQ(文本(应用(描述候选, {保留格(0)})), "终端，组队");
+}
