@@ -1,5 +1,7 @@
 #include "基准辅助.hpp"
 
+#include "禾语终端/入口.hpp"
+
 #include <cstdio>
 #include <map>
 
@@ -80,6 +82,7 @@ void 登记比值(比值项 项) { 比值表().push_back(std::move(项)); }
 
 int main(int argc, char **argv) {
   启动运行时(argc, argv);
+  禾语终端::入口::运行顶层表达式 = false;  // 只要各模块的定义，不运行外壳本身
   运行程序入口();
   for (auto &格 : 保留格们) 禾语_登记垃圾回收根(静态对象指针值(&格));
   benchmark::Initialize(&argc, argv);

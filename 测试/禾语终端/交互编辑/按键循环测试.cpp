@@ -273,7 +273,9 @@ TEST(按键循环, 候选行截成一行) {
   ASSERT_EQ(屏.size(), 3u);
   for (size_t i = 1; i < 3; ++i) {
     EXPECT_LE(禾语终端::交互编辑::显示::显示宽度(屏[i]), C) << 屏[i];
-    if (屏[i].find("一二三") != std::string::npos) EXPECT_NE(屏[i].find("…"), std::string::npos) << 屏[i];
+    if (屏[i].find("一二三") != std::string::npos) {
+      EXPECT_NE(屏[i].find("…"), std::string::npos) << 屏[i];
+    }
   }
   EXPECT_TRUE(屏[1].ends_with("1/2")) << 屏[1];
   结束(会话, 场景);
