@@ -1,11 +1,19 @@
-#include "基准辅助.hpp"
+#include "基准/基准辅助.hpp"
 
 #include "禾语终端/入口.hpp"
 
 #include <cstdio>
 #include <map>
+#include <vector>
+
+#include "禾语终端/入口.hpp"
 
 namespace {
+// 调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
+constexpr int 帧槽数 = 32;
+constexpr int 保留格数 = 16;
+值 保留格们[保留格数];
+
 跳转 基准续延(值 *帧) { return {nullptr, 帧}; }
 
 std::vector<比值项> &比值表() {
@@ -24,34 +32,8 @@ class 比值报告 : public benchmark::ConsoleReporter {
 };
 }  // namespace
 
-值 基准应用(值 函数, 值 实参) {
-  值 *T = 禾语栈开始;
-  for (int i = 0; i < 8; ++i) T[i] = 元;
-  T[0] = 栈指针值(T);
-  T[1] = 函数指针值(基准续延);
-  T[4] = 整数值(1);
-  值 *G = T + 8;
-  G[0] = 栈指针值(T);
-  G[1] = 函数指针值(基准续延);
-  G[2] = 整数值(1);
-  G[3] = 元;
-  G[4] = 整数值(1);
-  G[5] = 函数;
-  G[6] = 实参;
-  运行蹦床(进入帧(G));
-  禾语_栈指针 = T + 8;
-  return T[3];
-}
-
-namespace {
-constexpr int 帧槽数 = 32;
-constexpr int 保留格数 = 16;
-值 保留格们[保留格数];
-}  // namespace
-
 值 &基准保留格(int i) { return 保留格们[i]; }
 
-// 调用帧在栈底：7 起放函数与实参；被调帧从 帧底 + 32 开始。
 值 基准应用(值 函数, std::initializer_list<值> 实参) {
   值 *T = 禾语栈开始;
   for (int i = 0; i < 帧槽数; ++i) T[i] = 元;
@@ -81,14 +63,14 @@ constexpr int 保留格数 = 16;
 void 登记比值(比值项 项) { 比值表().push_back(std::move(项)); }
 
 int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
   启动运行时(argc, argv);
   禾语终端::入口::运行顶层表达式 = false;  // 只要各模块的定义，不运行外壳本身
   运行程序入口();
   for (auto &格 : 保留格们) 禾语_登记垃圾回收根(静态对象指针值(&格));
-  benchmark::Initialize(&argc, argv);
   比值报告 报告;
   benchmark::RunSpecifiedBenchmarks(&报告);
-  std::printf("\n比值（被测 / 基线）\n");
+  if (!比值表().empty()) std::printf("\n比值（被测 / 基线）\n");
   for (auto &项 : 比值表()) {
     auto 甲 = 报告.时间.find(项.被测), 乙 = 报告.时间.find(项.基线);
     if (甲 == 报告.时间.end() || 乙 == 报告.时间.end()) continue;

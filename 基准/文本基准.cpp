@@ -78,8 +78,8 @@ void 通字符往返(benchmark::State &状态) {
   值 *根 = new 值(元);
   禾语_登记垃圾回收根(静态对象指针值(根));
   for (auto _ : 状态) {
-    *根 = 基准应用(术::串转通字符, 静态串值(s.c_str(), s.size()));
-    benchmark::DoNotOptimize(基准应用(术::通字符转串, *根));
+    *根 = 基准应用(术::串转通字符, {静态串值(s.c_str(), s.size())});
+    benchmark::DoNotOptimize(基准应用(术::通字符转串, {*根}));
     *根 = 元;
   }
   状态.SetBytesProcessed(状态.iterations() * 状态.range(0));

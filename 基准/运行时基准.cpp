@@ -1,7 +1,7 @@
 // 调用协议对直接间接调用；复制回收的吞吐与停顿。
 #include <cstring>
 
-#include "基准辅助.hpp"
+#include "基准/基准辅助.hpp"
 
 namespace {
 constexpr int64_t 次数 = 1000000;
@@ -21,9 +21,8 @@ constexpr int64_t 次数 = 1000000;
 禾语函数结束
 
 void 协议调用(benchmark::State &状态) {
-  值 *根 = new 值(闭包<调用循环体>(闭包<加一体>()));
-  禾语_登记垃圾回收根(静态对象指针值(根));
-  for (auto _ : 状态) benchmark::DoNotOptimize(基准应用(*根, 元));
+  基准保留格(0) = 闭包<调用循环体>(闭包<加一体>());
+  for (auto _ : 状态) benchmark::DoNotOptimize(基准应用(基准保留格(0), {元}));
   状态.SetItemsProcessed(状态.iterations() * 次数);
 }
 

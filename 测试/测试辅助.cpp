@@ -103,8 +103,10 @@ std::string 应用得异常(值 函数, std::initializer_list<值> 实参) {
 }
 
 值 串(const std::string &文本) {
-  // 用不回收的小块分配，测试里嵌套的表达式不会因此失效。
+  // 阈值以下放得下就不回收，测试里嵌套的表达式不会因此失效；大串才走会回收的路。
   uint64_t L = 文本.size() + 1;
+  if (static_cast<uint64_t>(禾语_当前堆垃圾回收阈值 - 禾语_当前分配指针) < 堆串槽位数(L))
+    return 新建堆串(文本.data(), 文本.size());
   值 *p = 分配(堆串槽位数(L));
   p[0] = {0, (L << 16) | 种类_串头};
   std::memcpy(reinterpret_cast<char *>(p + 1), 文本.data(), 文本.size());

@@ -171,14 +171,16 @@ TEST(字符串术, 按字符的切取与列定义一致) {
     std::string 甲 = 随机串(3), 乙 = 随机串(8);
     字符列 前 = 拆(甲), 列 = 拆(乙);
     SCOPED_TRACE(::testing::Message() << "甲=" << ::testing::PrintToString(甲) << " 乙=" << ::testing::PrintToString(乙));
-    auto 开头 = 试应用(术::去除串开头, {静(甲), 静(乙)});
-    auto 结尾 = 试应用(术::去除串结尾, {静(甲), 静(乙)});
+    // 结果在下一次调用之前就转成 C++ 文本（下一次调用可能回收）。
+    auto 取文本 = [](应用结果 r) { return r.异常 ? "异常：" + *r.异常 : 文本(r.返回值); };
+    std::string 开头 = 取文本(试应用(术::去除串开头, {静(甲), 静(乙)}));
+    std::string 结尾 = 取文本(试应用(术::去除串结尾, {静(甲), 静(乙)}));
     if (前.size() > 列.size()) {
-      ASSERT_EQ(开头.异常, "索引异常");
-      ASSERT_EQ(结尾.异常, "索引异常");
+      ASSERT_EQ(开头, "异常：索引异常");
+      ASSERT_EQ(结尾, "异常：索引异常");
     } else {
-      ASSERT_EQ(文本(开头.返回值), 拼(列, 前.size()));
-      ASSERT_EQ(文本(结尾.返回值), 拼(列, 0, 列.size() - 前.size()));
+      ASSERT_EQ(开头, 拼(列, 前.size()));
+      ASSERT_EQ(结尾, 拼(列, 0, 列.size() - 前.size()));
     }
     int64_t 起 = static_cast<int64_t>(随机源() % 12) - 2, 止 = static_cast<int64_t>(随机源() % 12) - 2;
     auto 子 = 试应用(术::获取子字符串, {整数值(起), 整数值(止), 静(乙)});
