@@ -1,6 +1,6 @@
 // 测试用的小终端模型：把写给终端的字节演成一屏字，并把转义序列写成看得懂的符号。
 // 行为照 xterm：写满一行后光标停在末列、下一个字符才折行；末列放不下的宽字符挪到下一行；
-// 最底一行再换行就上卷。只认编辑器用到的序列：CR、LF、BEL、ESC[nA、ESC[2K、ESC[J、ESC[…m。
+// 最底一行再换行就上卷。只认编辑器用到的序列：CR、LF、BEL、ESC[nA、ESC[2K、ESC[K、ESC[…m。
 #pragma once
 #include <string>
 #include <string_view>
@@ -108,9 +108,6 @@ class 终端屏幕 {
     } else if (终 == 'K') {
       if (n == 2) 清格(行_, 0, 列数_);
       else if (n == 0) 清格(行_, 列_, 列数_);
-    } else if (终 == 'J' && n == 0) {
-      清格(行_, 列_, 列数_);
-      for (int r = 行_ + 1; r < 行数_; ++r) 清格(r, 0, 列数_);
     }
   }
 
