@@ -1,5 +1,7 @@
 #include "基准/基准辅助.hpp"
 
+#include "禾语终端/入口.hpp"
+
 #include <cstdio>
 #include <map>
 #include <vector>

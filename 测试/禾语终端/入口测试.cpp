@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "测试/系统测试辅助.hpp"
+#include "测试/禾语终端/交互编辑/伪终端会话.hpp"
 #include "禾语终端/程序解析.hpp"
 
 namespace {
@@ -294,55 +295,15 @@ TEST(外壳入口, 提示的两种形式) {
   close(主端);
 }
 
-namespace {
-// 在新的伪终端上运行 hysh（标准输入、输出、错误都是它），送入 输入，读到它结束。
-进程结果 在伪终端运行hysh(const std::string &输入, const std::map<std::string, std::string> &环境) {
-  int 主端 = posix_openpt(O_RDWR | O_NOCTTY);
-  if (主端 < 0 || grantpt(主端) || unlockpt(主端)) std::abort();
-  std::string 从端名 = ptsname(主端);
-  std::vector<std::string> 环境串;
-  for (auto &[k, v] : 环境) 环境串.push_back(k + "=" + v);
-  std::vector<char *> envp;
-  for (auto &e : 环境串) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t 子 = fork();
-  if (子 == 0) {
-    setsid();
-    int 从端 = open(从端名.c_str(), O_RDWR);
-    dup2(从端, 0);
-    dup2(从端, 1);
-    dup2(从端, 2);
-    char *argv[] = {const_cast<char *>(HYSH_PATH), nullptr};
-    execve(HYSH_PATH, argv, envp.data());
-    _exit(126);
-  }
-  进程结果 r{};
-  if (write(主端, 输入.data(), 输入.size()) != static_cast<ssize_t>(输入.size())) std::abort();
-  char 块[4096];
-  for (;;) {
-    struct pollfd 等{主端, POLLIN, 0};
-    if (poll(&等, 1, 10000) <= 0) break;
-    ssize_t n = read(主端, 块, sizeof 块);
-    if (n <= 0) break;
-    r.标准输出.append(块, static_cast<size_t>(n));
-  }
-  int 状态;
-  waitpid(子, &状态, 0);
-  close(主端);
-  r.状态 = WIFEXITED(状态) ? WEXITSTATUS(状态) : 128 + WTERMSIG(状态);
-  return r;
-}
-}  // namespace
-
 TEST(外壳入口, 终端上每轮先写提示) {
   外壳场景 场景;
-  切换目录 进入(场景.本地.路径);
-  // 一行 xyz，再在行首按 Ctrl-D 结束输入。
-  进程结果 r = 在伪终端运行hysh("xyz\n\x04", 场景.环境());
+  // 行编辑器进原始模式时丢掉预先敲入的输入：等提示出来再敲。
+  伪终端会话 会话(24, 200, 场景.环境(), 场景.本地.路径);
   std::string 首个提示 = "\x1b[36m" + 场景.本地.路径 + "\x1b[0m ❯ ";
-  // 终端的回显可能先于提示到达；只看各段的先后。
-  size_t 甲 = r.标准输出.find(首个提示), 乙 = r.标准输出.find("找不到命令：xyz"),
-         丙 = r.标准输出.find("\x1b[31m127 \x1b[36m" + 场景.本地.路径 + "\x1b[0m ❯ ");
-  EXPECT_TRUE(甲 < 乙 && 乙 < 丙 && 丙 != std::string::npos) << r.标准输出;
-  EXPECT_EQ(r.状态, 127);
+  会话.跳过到(首个提示);
+  会话.送("xyz\r");
+  会话.跳过到("找不到命令：xyz");
+  会话.跳过到("\x1b[31m127 \x1b[36m" + 场景.本地.路径 + "\x1b[0m ❯ ");
+  会话.送("\x04");
+  EXPECT_EQ(会话.等结束(), 127);
 }

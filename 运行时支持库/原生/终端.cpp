@@ -1,10 +1,13 @@
 #include "终端.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,12 +57,146 @@ static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 // —— 原始输入模式 ——
 
 static struct termios 原终端设置;
-static bool 已进入原始输入模式;
+static struct termios 原始终端设置;
+static volatile sig_atomic_t 已进入原始输入模式;
+
+// —— 原始模式期间的信号 ——
+// 只在原始模式期间接管，退出时换回原来的处置（原来就忽略的终止、挂起信号不接管）：
+// - SIGTERM、SIGHUP、SIGQUIT：恢复终端设置，再以默认动作死于同一信号，父进程看到的状态不变；
+// - SIGTSTP：恢复终端设置后停下；继续时（SIGCONT）重进原始模式；
+// - SIGCONT、SIGWINCH：终端列数作废重问，并唤醒等按键的读取，让它交出重绘键。
+
+static const int 所管信号[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+static constexpr int 所管信号数 = sizeof 所管信号 / sizeof 所管信号[0];
+static struct sigaction 原处置[所管信号数];
+static bool 已接管[所管信号数];
+static int 唤醒管道[2] = {-1, -1};
+static volatile sig_atomic_t 列数已作废 = 1;
+
+static sigset_t 所管信号集() {
+  sigset_t 集;
+  sigemptyset(&集);
+  for (int 信号 : 所管信号) sigaddset(&集, 信号);
+  return 集;
+}
+
+// 作用域内屏蔽所管信号：进出原始模式的几步之间，处理函数看不到一半的状态。
+class 所管信号屏蔽 {
+ public:
+  所管信号屏蔽() {
+    sigset_t 集 = 所管信号集();
+    sigprocmask(SIG_BLOCK, &集, &原屏蔽);
+  }
+  ~所管信号屏蔽() { sigprocmask(SIG_SETMASK, &原屏蔽, nullptr); }
+  所管信号屏蔽(const 所管信号屏蔽 &) = delete;
+  所管信号屏蔽 &operator=(const 所管信号屏蔽 &) = delete;
+
+ private:
+  sigset_t 原屏蔽;
+};
+
+static void 唤醒按键读取() {
+  char 字节 = 0;
+  [[maybe_unused]] ssize_t n = write(唤醒管道[1], &字节, 1);
+}
+
+// 以默认动作接收 信号：终止信号就此结束进程，SIGTSTP 停下，继续后才返回。
+static void 按默认动作接收(int 信号) {
+  struct sigaction 默认{};
+  默认.sa_handler = SIG_DFL;
+  sigemptyset(&默认.sa_mask);
+  sigaction(信号, &默认, nullptr);
+  raise(信号);
+  sigset_t 集;
+  sigemptyset(&集);
+  sigaddset(&集, 信号);
+  sigprocmask(SIG_UNBLOCK, &集, nullptr);
+}
+
+static void 原始模式信号处理(int 信号);
+
+static struct sigaction 接管处置() {
+  struct sigaction 处置{};
+  处置.sa_handler = 原始模式信号处理;
+  处置.sa_mask = 所管信号集();
+  处置.sa_flags = SA_RESTART;
+  return 处置;
+}
+
+static void 原始模式信号处理(int 信号) {
+  int 原错误号 = errno;
+  if (信号 == SIGCONT || 信号 == SIGWINCH) {
+    if (信号 == SIGCONT) tcsetattr(0, TCSANOW, &原始终端设置);
+    列数已作废 = 1;
+    唤醒按键读取();
+  } else {
+    tcsetattr(0, TCSANOW, &原终端设置);
+    按默认动作接收(信号);
+    // 只有 SIGTSTP 走到这里：已经继续了，重新接管下一次挂起；原始模式由随后的 SIGCONT 恢复。
+    struct sigaction 处置 = 接管处置();
+    sigaction(信号, &处置, nullptr);
+  }
+  errno = 原错误号;
+}
+
+static void 装上原始模式信号处理() {
+  if (唤醒管道[0] < 0 && pipe(唤醒管道) == 0) {
+    for (int 端 : 唤醒管道) {
+      fcntl(端, F_SETFD, FD_CLOEXEC);
+      fcntl(端, F_SETFL, O_NONBLOCK);
+    }
+  }
+  char 丢弃[64];
+  while (唤醒管道[0] >= 0 && read(唤醒管道[0], 丢弃, sizeof 丢弃) > 0) {
+  }
+  列数已作废 = 1;
+  struct sigaction 处置 = 接管处置();
+  for (int i = 0; i < 所管信号数; ++i) {
+    sigaction(所管信号[i], nullptr, &原处置[i]);
+    bool 原来忽略 = !(原处置[i].sa_flags & SA_SIGINFO) && 原处置[i].sa_handler == SIG_IGN;
+    已接管[i] = !原来忽略 || 所管信号[i] == SIGCONT || 所管信号[i] == SIGWINCH;
+    if (已接管[i]) sigaction(所管信号[i], &处置, nullptr);
+  }
+}
+
+static void 卸下原始模式信号处理() {
+  for (int i = 0; i < 所管信号数; ++i) {
+    if (已接管[i]) sigaction(所管信号[i], &原处置[i], nullptr);
+    已接管[i] = false;
+  }
+}
+
+// 原始模式期间同时等按键与唤醒；唤醒先到（窗口变了、停下后继续）时清掉它并给真。
+static bool 等到唤醒() {
+  if (!已进入原始输入模式 || 唤醒管道[0] < 0) return false;
+  struct pollfd 等[2] = {{0, POLLIN, 0}, {唤醒管道[0], POLLIN, 0}};
+  while (poll(等, 2, -1) < 0) {
+    if (errno != EINTR) return false;
+  }
+  if (!(等[1].revents & POLLIN)) return false;
+  char 丢弃[64];
+  while (read(唤醒管道[0], 丢弃, sizeof 丢弃) > 0) {
+  }
+  return true;
+}
+
+// 标准输出所在终端的列数，问不到时为 0。原始模式期间记住，窗口变了才重问。
+值 禾语_终端列数() {
+  static int 记住的列数;
+  if (!已进入原始输入模式 || 列数已作废) {
+    列数已作废 = 0;
+    struct winsize 大小;
+    记住的列数 = ioctl(1, TIOCGWINSZ, &大小) == 0 ? 大小.ws_col : 0;
+  }
+  return 整数值(记住的列数);
+}
 
 static void 恢复终端输入模式() {
   if (!已进入原始输入模式) return;
+  所管信号屏蔽 屏蔽;
   tcsetattr(0, TCSAFLUSH, &原终端设置);
-  已进入原始输入模式 = false;
+  已进入原始输入模式 = 0;
+  卸下原始模式信号处理();
 }
 
 值 禾语_进入终端原始输入模式() {
@@ -68,14 +205,19 @@ static void 恢复终端输入模式() {
   struct termios 设置;
   if (!isatty(0) || tcgetattr(0, &设置) != 0) return 阴值;
   原终端设置 = 设置;
-  // 输出后处理保持开启，打印的 "\n" 仍到终端成 CR LF。
-  设置.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON);
+  设置.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
+  // 输出后处理开着，打印的 "\n" 到终端成 CR LF；前一个程序关掉了（stty -opost）也重新打开。
+  设置.c_oflag |= OPOST | ONLCR;
+  设置.c_oflag &= ~static_cast<tcflag_t>(OCRNL);
   设置.c_cflag |= CS8;
   设置.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN | ISIG);
   设置.c_cc[VMIN] = 1;
   设置.c_cc[VTIME] = 0;
+  所管信号屏蔽 屏蔽;
   if (tcsetattr(0, TCSAFLUSH, &设置) != 0) return 阴值;
-  已进入原始输入模式 = true;
+  原始终端设置 = 设置;
+  已进入原始输入模式 = 1;
+  装上原始模式信号处理();
   if (!已登记退出恢复) {
     std::atexit(恢复终端输入模式);
     已登记退出恢复 = true;
@@ -109,7 +251,11 @@ static int 后续字节数(unsigned char 首) {
   return 0;
 }
 
+// 窗口变了、停下后继续时交出的键：Ctrl-L，编辑器不理它，照常重绘。
+static constexpr char 重绘键 = 0x0C;
+
 值 禾语_读取终端按键() {
+  if (等到唤醒()) return 元组(阳值, 新建堆串(&重绘键, 1));
   char 缓冲[按键上限];
   if (读取不怕打断(缓冲, 1) <= 0) return 读取失败();
   int 已有 = 1;
