@@ -117,7 +117,11 @@ std::vector<值> 列元素(值 v) {
 进程结果 运行程序(const std::vector<std::string> &命令, const std::map<std::string, std::string> &环境,
                   const std::string &输入) {
   int 入[2], 出[2], 错[2];
-  if (pipe2(入, O_CLOEXEC) || pipe2(出, O_CLOEXEC) || pipe2(错, O_CLOEXEC)) std::abort();
+  for (int *管道 : {入, 出, 错}) {
+    if (pipe(管道)) std::abort();
+    fcntl(管道[0], F_SETFD, FD_CLOEXEC);
+    fcntl(管道[1], F_SETFD, FD_CLOEXEC);
+  }
   std::vector<std::string> 环境串;
   for (char **e = environ; *e; ++e) {
     std::string 项 = *e;
@@ -185,13 +189,14 @@ std::vector<值> 列元素(值 v) {
   return 运行程序(全部, 环境, 输入);
 }
 
-std::string 测试程序路径() {
-  char 路径[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", 路径, sizeof 路径 - 1);
-  return std::string(路径, n > 0 ? static_cast<size_t>(n) : 0);
-}
+// main 开头记下的本程序绝对路径（不依赖 /proc，macOS 上也能用）。
+static std::string 本程序路径;
+
+std::string 测试程序路径() { return 本程序路径; }
 
 int main(int argc, char **argv) {
+  char 路径[PATH_MAX];
+  if (realpath(argv[0], 路径)) 本程序路径 = 路径;
   ::testing::InitGoogleTest(&argc, argv);
   signal(SIGPIPE, SIG_IGN);
   启动运行时(argc, argv);
