@@ -62,11 +62,19 @@ TEST(调用协议, 非尾递归与返回后分配) {
   for (int64_t i = 0; i < n; ++i) ASSERT_EQ(取整数(元素[i]), n - i);
 }
 
-TEST(调用协议, 尾调用链不增长栈) {
+// 探针：在 16 MiB 的小栈上跑完整条尾调用链（由下面的用例重跑本程序时执行）。
+TEST(DISABLED_尾调用探针, 小栈上的长链) {
   int64_t n = 规模(10000000, 20000);
-  值 r = 应用(闭包<倒数体>(), {元组(整数值(n), 整数值(0))});
-  EXPECT_EQ(取整数(r), n);
-  EXPECT_EQ(禾语_栈指针, 禾语栈开始 + 32);
+  EXPECT_EQ(取整数(应用(闭包<倒数体>(), {元组(整数值(n), 整数值(0))})), n);
+  EXPECT_EQ(禾语_栈指针, 禾语栈开始 + 宿主帧槽数) << "尾调用链只用一帧";
+}
+
+TEST(调用协议, 尾调用链在小栈上跑完) {
+  进程结果 r = 运行程序({测试程序路径(), "--gtest_filter=DISABLED_尾调用探针.*", "--gtest_also_run_disabled_tests"},
+                        {{"HY_GC_INITIAL_STACK_SIZE_MB", "1"}});
+  EXPECT_EQ(r.状态, 0) << r.标准输出 << r.标准错误;
+  EXPECT_NE(r.标准输出.find("[  PASSED  ] 1 test."), std::string::npos) << r.标准输出;
+  EXPECT_EQ(r.标准错误, "禾语初始栈已设为 16 MB\n");
 }
 
 TEST(调用协议, 重复与循环回收点) {
