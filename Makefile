@@ -36,9 +36,10 @@ test-nopinyin:
 	$(call 配置,build-nopinyin,-DCMAKE_BUILD_TYPE=Release -DHY_PINYIN_TABLE=OFF)
 	./build-nopinyin/hytests --gtest_filter='拼音*'
 
+# BENCH_ARGS 传给 Google Benchmark，例如 --benchmark_filter=协议调用。
 bench:
 	$(call 配置,build-bench,-DCMAKE_BUILD_TYPE=Release -DHY_BENCH=ON)
-	./build-bench/hybench
+	./build-bench/hybench $(BENCH_ARGS)
 
 # 安装到 $(DESTDIR)$(PREFIX)：bin/hysh 与 share/man/man1/hysh.1。
 install: build
