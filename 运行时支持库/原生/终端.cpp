@@ -72,6 +72,7 @@ static struct sigaction 原处置[所管信号数];
 static bool 已接管[所管信号数];
 static int 唤醒管道[2] = {-1, -1};
 static volatile sig_atomic_t 列数已作废 = 1;
+static volatile sig_atomic_t 停下后继续过;
 
 static sigset_t 所管信号集() {
   sigset_t 集;
@@ -133,6 +134,7 @@ static void 原始模式信号处理(int 信号) {
     tcsetattr(0, TCSANOW, &原终端设置);
     按默认动作接收(信号);
     // 只有 SIGTSTP 走到这里：已经继续了，重新接管下一次挂起；原始模式由随后的 SIGCONT 恢复。
+    停下后继续过 = 1;
     struct sigaction 处置 = 接管处置();
     sigaction(信号, &处置, nullptr);
   }
@@ -189,6 +191,12 @@ static bool 等到唤醒() {
     记住的列数 = ioctl(1, TIOCGWINSZ, &大小) == 0 ? 大小.ws_col : 0;
   }
   return 整数值(记住的列数);
+}
+
+值 禾语_终端停下后继续过() {
+  bool 过 = 停下后继续过;
+  停下后继续过 = 0;
+  return 爻值(过);
 }
 
 static void 恢复终端输入模式() {

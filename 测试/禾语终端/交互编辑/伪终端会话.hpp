@@ -1,6 +1,7 @@
 // 在定了大小的伪终端上运行真的 hysh，一键一键地送，逐段核对它写给终端的字节。
 // 中间隔一个小「作业控制外壳」进程：它是会话首进程、拿着控制终端，hysh 在自己的前台进程组里，
 // 所以 SIGTSTP 能让 hysh 真的停下（孤儿进程组收不到停止信号），停下与继续都经管道报给测试。
+// 像真的外壳一样，hysh 停下时它在终端上另起一行写「停下消息」。
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -21,6 +22,7 @@
 
 class 伪终端会话 {
  public:
+  static constexpr char 停下消息[] = "\n已停下\n";
   伪终端会话(int 行数, int 列数, const std::map<std::string, std::string> &环境, const std::string &目录)
       : 行数_(行数), 列数_(列数) {
     主端_ = posix_openpt(O_RDWR | O_NOCTTY);
@@ -63,6 +65,7 @@ class 伪终端会话 {
         int 状态;
         if (waitpid(外壳, &状态, WUNTRACED | WCONTINUED) < 0) _exit(125);
         char 事件 = WIFSTOPPED(状态) ? 'S' : WIFCONTINUED(状态) ? 'C' : 'E';
+        if (事件 == 'S') n = write(从端, 停下消息, sizeof 停下消息 - 1);
         n = write(报告[1], &事件, 1);
         if (事件 == 'E') {
           n = write(报告[1], &状态, sizeof 状态);
