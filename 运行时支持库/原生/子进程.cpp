@@ -76,17 +76,25 @@ char **建参数向量(值 程序, 值 参数数组) {
   return 向量;
 }
 
+// 两个信号改成忽略，旧处置放进 旧中断、旧退出（可为空）。
+void 忽略中断与退出(struct sigaction *旧中断, struct sigaction *旧退出) {
+  struct sigaction 忽略{};
+  忽略.sa_handler = SIG_IGN;
+  sigemptyset(&忽略.sa_mask);
+  sigaction(SIGINT, &忽略, 旧中断);
+  sigaction(SIGQUIT, &忽略, 旧退出);
+}
+
+bool 是忽略(const struct sigaction &处置) { return 处置.sa_handler == SIG_IGN; }
+
+// 交互外壳一直忽略这两个信号；接管之前它们是否被忽略，子进程照接管前的开始。
+bool 外壳已接管, 接管前忽略中断, 接管前忽略退出;
+
 // 等子进程期间本进程像 system() 那样忽略 SIGINT 与 SIGQUIT，终端上的 Ctrl-C 只结束子进程；
-// 子进程从空的信号掩码和这两个信号的默认处置开始（原先就被忽略的仍忽略）。
+// 子进程从空的信号掩码和这两个信号本来的处置开始（本来就被忽略的仍忽略）。
 class 等待期间忽略中断 {
  public:
-  等待期间忽略中断() {
-    struct sigaction 忽略{};
-    忽略.sa_handler = SIG_IGN;
-    sigemptyset(&忽略.sa_mask);
-    sigaction(SIGINT, &忽略, &旧中断);
-    sigaction(SIGQUIT, &忽略, &旧退出);
-  }
+  等待期间忽略中断() { 忽略中断与退出(&旧中断, &旧退出); }
   ~等待期间忽略中断() {
     sigaction(SIGINT, &旧中断, nullptr);
     sigaction(SIGQUIT, &旧退出, nullptr);
@@ -99,8 +107,8 @@ class 等待期间忽略中断 {
     sigset_t 默认集, 空集;
     sigemptyset(&默认集);
     sigemptyset(&空集);
-    if (旧中断.sa_handler != SIG_IGN) sigaddset(&默认集, SIGINT);
-    if (旧退出.sa_handler != SIG_IGN) sigaddset(&默认集, SIGQUIT);
+    if (!(外壳已接管 ? 接管前忽略中断 : 是忽略(旧中断))) sigaddset(&默认集, SIGINT);
+    if (!(外壳已接管 ? 接管前忽略退出 : 是忽略(旧退出))) sigaddset(&默认集, SIGQUIT);
     int e = posix_spawnattr_setsigdefault(属性, &默认集);
     if (!e) e = posix_spawnattr_setsigmask(属性, &空集);
     if (!e) e = posix_spawnattr_setflags(属性, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
@@ -341,6 +349,16 @@ int 收集输出(int 描述符[2], 输出缓冲 缓冲[2]) {
 static bool 上个子进程死于中断 = false;
 
 值 禾语_上个子进程死于中断() { return 爻值(上个子进程死于中断); }
+
+值 禾语_外壳忽略中断与退出() {
+  if (外壳已接管) return 元;
+  struct sigaction 中断, 退出;
+  忽略中断与退出(&中断, &退出);
+  接管前忽略中断 = 是忽略(中断);
+  接管前忽略退出 = 是忽略(退出);
+  外壳已接管 = true;
+  return 元;
+}
 
 值 禾语_同步运行子进程并继承标准流(值 程序, 值 参数数组) {
   上个子进程死于中断 = false;

@@ -50,6 +50,7 @@ class 伪终端会话 {
         setpgid(0, 0);
         tcsetpgrp(从端, getpid());
         signal(SIGTTOU, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);  // 测试进程忽略它，外壳及其子程序不该继承
         struct rlimit 不留核心{0, 0};
         setrlimit(RLIMIT_CORE, &不留核心);
         dup2(从端, 0), dup2(从端, 1), dup2(从端, 2);
