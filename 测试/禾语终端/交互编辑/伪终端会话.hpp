@@ -23,7 +23,9 @@
 class 伪终端会话 {
  public:
   static constexpr char 停下消息[] = "\n已停下\n";
-  伪终端会话(int 行数, int 列数, const std::map<std::string, std::string> &环境, const std::string &目录)
+  // 忽略的信号：hysh 启动时就忽略它们（像被 nohup 启动那样）。
+  伪终端会话(int 行数, int 列数, const std::map<std::string, std::string> &环境, const std::string &目录,
+             const std::vector<int> &忽略的信号 = {})
       : 行数_(行数), 列数_(列数) {
     主端_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (主端_ < 0 || grantpt(主端_) || unlockpt(主端_)) std::abort();
@@ -51,6 +53,7 @@ class 伪终端会话 {
         tcsetpgrp(从端, getpid());
         signal(SIGTTOU, SIG_DFL);
         signal(SIGPIPE, SIG_DFL);  // 测试进程忽略它，外壳及其子程序不该继承
+        for (int 信号 : 忽略的信号) signal(信号, SIG_IGN);
         struct rlimit 不留核心{0, 0};
         setrlimit(RLIMIT_CORE, &不留核心);
         dup2(从端, 0), dup2(从端, 1), dup2(从端, 2);
