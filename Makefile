@@ -2,15 +2,15 @@
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE ?= cmake
 PREFIX ?= /usr/local
-# 消毒器构建优先用 Clang，这样持续集成里两种编译器都要编译通过且无警告。
-ASAN_CXX ?= $(shell command -v clang++ 2>/dev/null || echo c++)
+# 消毒器构建与第二个压力构建用 Clang：求值次序不同的两种编译器都要编译通过、测试通过。
+CLANG_CXX ?= $(shell command -v clang++ 2>/dev/null || echo c++)
 
 define 配置
 	@$(CMAKE) -S . -B $(1) $(2) >/dev/null
 	@$(CMAKE) --build $(1) -j $(JOBS)
 endef
 
-.PHONY: all build run test test-stress test-asan test-nopinyin bench install uninstall clean
+.PHONY: all build run test test-stress test-stress-clang test-asan test-nopinyin bench install uninstall clean
 
 all: build
 
@@ -27,8 +27,12 @@ test-stress:
 	$(call 配置,build-stress,-DCMAKE_BUILD_TYPE=Release -DHY_STRESS=ON)
 	cd build-stress && ctest --output-on-failure -j $(JOBS)
 
+test-stress-clang:
+	$(call 配置,build-stress-clang,-DCMAKE_BUILD_TYPE=Release -DHY_STRESS=ON -DCMAKE_CXX_COMPILER=$(CLANG_CXX))
+	cd build-stress-clang && ctest --output-on-failure -j $(JOBS)
+
 test-asan:
-	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON -DCMAKE_CXX_COMPILER=$(ASAN_CXX))
+	$(call 配置,build-asan,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_SANITIZE=ON -DCMAKE_CXX_COMPILER=$(CLANG_CXX))
 	cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -j $(JOBS)
 
 # 不带拼音表的构建：拼音只走回退规则，只跑拼音的用例。
@@ -49,4 +53,4 @@ uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/hysh" "$(DESTDIR)$(PREFIX)/share/man/man1/hysh.1"
 
 clean:
-	rm -rf build build-stress build-asan build-nopinyin build-bench
+	rm -rf build build-stress build-stress-clang build-asan build-nopinyin build-bench

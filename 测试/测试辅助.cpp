@@ -47,12 +47,10 @@ class 用例监听 : public ::testing::EmptyTestEventListener {
 
 值 &保留格(int i) { return 保留格们[i]; }
 
-static 应用结果 逐个应用(值 函数, std::initializer_list<值> 实参, bool 截住异常) {
+static 应用结果 逐个应用(const 值 &函数, std::initializer_list<值> 实参, bool 截住异常) {
   值 *T = 测试帧();
   重置测试帧();
-  T[7] = 函数;
-  int k = 0;
-  for (值 a : 实参) T[8 + k++] = a;
+  int k = 宿主备实参(T, 函数, 实参);
   T[5] = 禾语_获取当前异常处理器();
   if (截住异常) 禾语_设置当前异常处理器(闭包<测试异常处理器>());
   截住的异常.reset();
@@ -61,17 +59,17 @@ static 应用结果 逐个应用(值 函数, std::initializer_list<值> 实参, 
   return {T[7], 截住的异常};
 }
 
-应用结果 试应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
+应用结果 试应用(const 值 &函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
 
-值 不截异常应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, false).返回值; }
+值 不截异常应用(const 值 &函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, false).返回值; }
 
-值 应用(值 函数, std::initializer_list<值> 实参) {
+值 应用(const 值 &函数, std::initializer_list<值> 实参) {
   应用结果 r = 试应用(函数, 实参);
   if (r.异常) ADD_FAILURE() << "意外的禾语异常：" << *r.异常;
   return r.返回值;
 }
 
-std::string 应用得异常(值 函数, std::initializer_list<值> 实参) {
+std::string 应用得异常(const 值 &函数, std::initializer_list<值> 实参) {
   应用结果 r = 试应用(函数, 实参);
   if (!r.异常) {
     ADD_FAILURE() << "期望禾语异常，却正常返回";

@@ -331,7 +331,10 @@ void 禾语_函数调用前垃圾回收(值 *帧, uint64_t 已设槽位数) {
 }
 
 void 禾语_请求堆空间(uint64_t 槽位数, std::initializer_list<值 *> 临时根) {
-  auto 放得下 = [&](值 *界) { return static_cast<uint64_t>(界 - 禾语_当前分配指针) >= 槽位数; };
+  // 分配指针可能已越过阈值（上次检查后的小分配）：先比位置，免得差值按无符号数绕回、误判放得下。
+  auto 放得下 = [&](值 *界) {
+    return 禾语_当前分配指针 <= 界 && static_cast<uint64_t>(界 - 禾语_当前分配指针) >= 槽位数;
+  };
   if (!压力回收 && 放得下(禾语_当前堆垃圾回收阈值)) return;
   值 *栈顶 = 禾语_栈指针;
   回收(栈顶, 0, 临时根);
@@ -375,7 +378,7 @@ void 禾语_请求堆空间(uint64_t 槽位数, std::initializer_list<值 *> 临
 
 // —— 校验（压力构建）——
 
-static void 校验单元(const 值 &c, const char *位置) {
+void 校验值(const 值 &c, const char *位置) {
   uint64_t k = 种类(c);
   if (k == 种类_转移地址 || k == 种类_串头 || k == 12 || k == 14 || k == 15) {
     std::fprintf(stderr, "堆校验失败：%s 有不应出现的种类 %llu\n", 位置, static_cast<unsigned long long>(k));
@@ -393,13 +396,13 @@ static void 校验单元(const 值 &c, const char *位置) {
 }
 
 void 校验堆() {
-  for (int32_t i = 0; i < 垃圾回收根数量; ++i) 校验单元(*垃圾回收根[i], "回收根");
-  for (值 *s = 禾语栈开始; s < 禾语_栈指针; ++s) 校验单元(*s, "禾语栈");
+  for (int32_t i = 0; i < 垃圾回收根数量; ++i) 校验值(*垃圾回收根[i], "回收根");
+  for (值 *s = 禾语栈开始; s < 禾语_栈指针; ++s) 校验值(*s, "禾语栈");
   for (值 *s = 当前堆; s < 禾语_当前分配指针;) {
     if (种类(*s) == 种类_串头) {
       s += 堆串槽位数(长度字段(*s));
     } else {
-      校验单元(*s, "新堆");
+      校验值(*s, "新堆");
       ++s;
     }
   }
