@@ -107,6 +107,12 @@ TEST(外壳入口, 用法错误) {
     EXPECT_EQ(r.标准错误, "用法：hysh 【-c 「命令行」】\n") << 实参[0];
     EXPECT_EQ(r.状态, 2) << 实参[0];
   }
+  // 六万个参数在一兆的堆里：读参数成列时会回收，取列的函数不能先于参数求出。
+  std::vector<std::string> 许多;
+  for (int i = 1; i <= 60000; ++i) 许多.push_back(std::to_string(i));
+  进程结果 r = 运行hysh(许多, {{"HY_GC_INITIAL_HEAP_SIZE_MB", "1"}});
+  EXPECT_EQ(r.标准错误, "禾语初始堆已设为 1.00 MB\n用法：hysh 【-c 「命令行」】\n");
+  EXPECT_EQ(r.状态, 2);
 }
 
 TEST(外壳入口, 一次执行的命令行) {

@@ -223,8 +223,11 @@ TEST(超文本传输协议, 解析响应) {
       {"HTTP/1.1 99 Low\r\n\r\n", "响应状态码超出范围"},
       {"HTTP/1.1 600 High\r\n\r\n", "响应状态码超出范围"},
       {"HTTP/1.1 200 OK\r\nbad\r\n\r\n", "无效响应标头：bad"},
+      // 消息要拼一个大串（会回收）：抛出的闭包不能先于它求出。
+      {"HTTP/1.1 200 OK\r\n" + std::string(600000, 'x') + "\r\n\r\n", "无效响应标头：" + std::string(600000, 'x')},
+      {"HTTP/1.1 200 OK\r\n" + std::string(1500000, 'y') + "\r\n\r\n", "无效响应标头：" + std::string(1500000, 'y')},
   };
-  for (auto &e : 错例们) EXPECT_EQ(应用得异常(超::解析响应, {串(e.响应)}), e.消息) << e.响应;
+  for (auto &e : 错例们) EXPECT_TRUE(应用得异常(超::解析响应, {串(e.响应)}) == e.消息) << e.响应.substr(0, 60);
 }
 
 TEST(超文本传输协议, 文本小工具) {
@@ -315,7 +318,11 @@ TEST(超文本传输协议, 连接被拒) {
 
 // 独立的真服务器：python3 的 http.server，只在回环上。
 TEST(超文本传输协议, 向python的http服务器获取文件) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "没有 python3";
+  // 持续集成里没有 python3 算失败，不能悄悄跳过。
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "持续集成环境缺少 python3";
+    GTEST_SKIP() << "没有 python3";
+  }
   auto 目录 = std::filesystem::temp_directory_path() / ("禾语http测试" + std::to_string(getpid()));
   std::filesystem::create_directories(目录);
   std::string 内容;
