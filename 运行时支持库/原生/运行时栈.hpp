@@ -72,6 +72,20 @@ inline 值 *分配(uint64_t 槽位数) {
   return p;
 }
 
+// 小元组：元素依次放进新分配的格子（不回收，元素里的堆值不会失效）。
+template <class... 值们>
+值 元组(值们... 元素) {
+  constexpr uint64_t n = sizeof...(元素);
+  if constexpr (n == 0) {
+    return 元组值(nullptr, 0);
+  } else {
+    值 *p = 分配(n);
+    uint64_t i = 0;
+    ((p[i++] = 元素), ...);
+    return 元组值(p, n);
+  }
+}
+
 // —— 续延异常表与当前处理器 ——
 值 禾语_获取下个续延异常编号();
 值 禾语_设置续延异常处理器(值 编号, 值 v);
