@@ -1,4 +1,4 @@
-// 操作系统层测试共用的小工具：中文名的临时目录、切换目录、替换标准流、数组实参、结果拆解。
+// 操作系统层测试共用的小工具：中文名的临时目录、切换目录、临时环境变量、替换标准流、数组实参、结果拆解。
 #pragma once
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -10,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -71,6 +72,26 @@ class 切换目录 {
 
  private:
   int 原处;
+};
+
+// 在作用域内设定（或删去，新值为 nullopt）一个环境变量，离开时复原。
+class 临时环境变量 {
+ public:
+  临时环境变量(const char *名, std::optional<std::string> 新值) : 名(名) {
+    if (const char *旧 = std::getenv(名)) 原值 = 旧;
+    if (新值) setenv(名, 新值->c_str(), 1);
+    else unsetenv(名);
+  }
+  ~临时环境变量() {
+    if (原值) setenv(名, 原值->c_str(), 1);
+    else unsetenv(名);
+  }
+  临时环境变量(const 临时环境变量 &) = delete;
+  临时环境变量 &operator=(const 临时环境变量 &) = delete;
+
+ private:
+  const char *名;
+  std::optional<std::string> 原值;
 };
 
 // 在作用域内把描述符 目标 换成 新描述符，离开时换回。

@@ -325,17 +325,4 @@ template <class... 值们>
   }
 }
 
-template <class... 值们>
-值 元组(值们... 元素) {
-  constexpr uint64_t n = sizeof...(元素);
-  if constexpr (n == 0) {
-    return 元组值(nullptr, 0);
-  } else {
-    值 *p = 分配(n);
-    uint64_t i = 0;
-    ((p[i++] = 元素), ...);
-    return 元组值(p, n);
-  }
-}
-
 inline bool 是构造(值 v, uint64_t 编号) { return 构造编号(v) == 编号; }

@@ -21,7 +21,7 @@ namespace 协议 = 传输控制协议;
 using 标准库::语言核心::异常::发生事故;
 using 标准库::语言核心::异常::尝试运行;
 
-enum 操作结果号 : uint64_t { 成功号 = 1, 待等号 = 2, 已关闭号 = 3, 失败号 = 4 };
+using enum 协议::操作结果号;
 constexpr int64_t 默认超时 = 30000;
 constexpr int64_t 每次读取字节数 = 4096;
 

@@ -13,7 +13,7 @@
 #include <cstdlib>
 
 #include "杂项.hpp"
-#include "运行时支持库/禾语函数.hpp"
+#include "运行时栈.hpp"
 
 extern char **environ;
 
