@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 enum 种类号 : uint64_t {
   种类_空值 = 0,
@@ -89,6 +90,8 @@ inline constexpr uint64_t 串长度(值 v) { return 长度字段(v) - 1; }
 inline const char *串字节(值 v) {
   return reinterpret_cast<const char *>(种类(v) == 种类_堆串 ? v.载荷 + 16 : v.载荷);
 }
+// 串的字节，只在下次分配之前有效（回收会挪动堆串）。
+inline std::string_view 串视图(值 v) { return {串字节(v), 串长度(v)}; }
 // 静态串：字面量与命令行参数，字节须以 NUL 结尾且永不移动。
 inline 值 静态串值(const char *s, uint64_t 字节数) {
   return {reinterpret_cast<uint64_t>(s), ((字节数 + 1) << 16) | 种类_静态串};
