@@ -34,7 +34,8 @@ std::string 替换全部(std::string s, const std::string &旧, const std::strin
   return s;
 }
 
-// 本地目录：终端、组队、参数（可执行），笔记（不可执行），文档/、中文/、子/删掉（删自己所在目录）、被打断（被 SIGINT 结束）。
+// 本地目录：终端、组队、参数（可执行），笔记（不可执行），文档/、中文/、子/删掉（删自己所在目录）、被打断（被 SIGINT 结束）、
+// 被退出（被 SIGQUIT 结束）。
 // 程序目录：中文。
 class 外壳场景 {
  public:
@@ -46,6 +47,7 @@ class 外壳场景 {
     写入(本地.下("参数"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n", 0755);
     写入(本地.下("笔记"), "#!/bin/sh\necho 不该运行\n", 0644);
     写入(本地.下("被打断"), "#!/bin/sh\nkill -INT $$\nsleep 5\n", 0755);
+    写入(本地.下("被退出"), "#!/bin/sh\nulimit -c 0\nkill -QUIT $$\nsleep 5\n", 0755);
     mkdir(本地.下("文档").c_str(), 0755);
     mkdir(本地.下("中文").c_str(), 0755);
     mkdir(本地.下("子").c_str(), 0755);
@@ -256,15 +258,18 @@ TEST(外壳入口, 当前目录被删后照常工作) {
   EXPECT_EQ(r.状态, 0);
 }
 
+// 程序死于 SIGINT、SIGQUIT 时，-c 与管道输入的外壳不再读下去，自己也死于同一信号，调用者看得出来。
 TEST(外壳入口, 程序被中断时不再读下去) {
   外壳场景 场景;
-  进程结果 r = 场景.运行({}, "被打断\n目录\n");
-  EXPECT_EQ(r.标准输出, "");
-  EXPECT_EQ(r.状态, 130);
-  EXPECT_FALSE(r.被信号终止);
-  EXPECT_EQ(场景.运行({"-c", "被打断"}).状态, 130);
+  for (auto [程序, 信号] : std::vector<std::pair<std::string, int>>{{"被打断", SIGINT}, {"被退出", SIGQUIT}}) {
+    for (进程结果 r : {场景.运行({}, 程序 + "\n目录\n"), 场景.运行({"-c", 程序})}) {
+      EXPECT_EQ(r.标准输出, "") << 程序;
+      EXPECT_EQ(r.状态, 128 + 信号) << 程序;
+      EXPECT_TRUE(r.被信号终止) << 程序;
+    }
+  }
   // 自己以 130 退出的程序不是被中断：后面的命令照常执行。
-  r = 场景.运行({}, "sh -c 'exit 130'\n/bin/echo 还在\n");
+  进程结果 r = 场景.运行({}, "sh -c 'exit 130'\n/bin/echo 还在\n");
   EXPECT_EQ(r.标准输出, "还在\n");
   EXPECT_EQ(r.状态, 0);
 }

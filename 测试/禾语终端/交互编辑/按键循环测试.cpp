@@ -75,6 +75,9 @@ void 结束(伪终端会话 &会话, const 编辑场景 &场景) {
   EXPECT_EQ(会话.等结束(), 130);
 }
 
+// 启动过程序之后、提示之前的标记：反显的 ⏎、补到末列的空格、回车。
+std::string 残行标记(int 列数) { return 逃 + "[7m⏎" + 逃 + "[0m" + std::string(列数 - 1, ' ') + "\r"; }
+
 bool 是原始模式(const struct termios &t) { return !(t.c_lflag & (ICANON | ECHO | ISIG)); }
 }  // namespace
 
@@ -201,7 +204,7 @@ TEST(按键循环, 坏模式之后照常编辑) {
   会话.期望输出(重绘(P, ""));
   会话.送("stty -opost -echo\r");
   会话.跳过到(重绘(P, "stty -opost -echo") + "\n");
-  会话.期望输出(重绘(P, ""), "下一个提示");
+  会话.期望输出(残行标记(200) + 重绘(P, ""), "下一个提示");
   EXPECT_TRUE(会话.终端设置().c_oflag & OPOST) << "编辑时输出后处理也得开着";
   会话.送("cat 五");
   会话.跳过到(重绘(P, "cat "));

@@ -136,7 +136,7 @@ TEST(交互编辑, 追加未见补全与显示名查重) {
 
 TEST(交互编辑, 右方向键与下个序数) {
   for (auto [键, 是] : std::vector<std::pair<std::string, bool>>{
-           {"\x1b[C", true}, {"\x1bOC", false}, {"\x1b[1;5C", false}, {"\x1b[Cx", false}, {"\x1b[D", false}, {"C", false}}) {
+           {"\x1b[C", true}, {"\x1bOC", true}, {"\x1b[1;5C", false}, {"\x1b[Cx", false}, {"\x1b[D", false}, {"C", false}}) {
     保留格(0) = 串(键);
     EXPECT_EQ(取爻(应用(编::是右方向键, {保留格(0)})), 是);
   }
