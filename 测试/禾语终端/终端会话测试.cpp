@@ -65,6 +65,30 @@ TEST(终端会话, 子外壳改了前台后被杀死) {
   }
 }
 
+// 外壳在编辑时，后台留下的程序把终端的前台拿走：读按键被拒（EIO），外壳收回终端再读，不当作输入结束。
+TEST(终端会话, 编辑时终端被拿走) {
+  for (bool 首进程 : {true, false}) {
+    会话场景 场景;
+    写入(场景.本地.下("抢终端.py"),
+         "import os, signal, termios, time\n"
+         "fd = os.open('/dev/tty', os.O_RDWR)\n"
+         "while termios.tcgetattr(fd)[3] & termios.ICANON: time.sleep(0.01)\n"
+         "signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+         "os.setpgid(0, 0)\n"
+         "os.tcsetpgrp(fd, os.getpgrp())\n"
+         "open('拿走了', 'w').close()\n");
+    伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, 首进程);
+    会话.跳过到(场景.提示());
+    运行(会话, 场景, "sh -c 'python3 抢终端.py > /dev/null 2>&1 &'");
+    for (int i = 0; i < 2000 && access(场景.本地.下("拿走了").c_str(), F_OK) != 0; ++i) poll(nullptr, 0, 10);
+    ASSERT_EQ(access(场景.本地.下("拿走了").c_str(), F_OK), 0);
+    运行(会话, 场景, "/bin/echo 还在");
+    EXPECT_NE(会话.全部输出().find("还在\r\n"), std::string::npos);
+    会话.送("\x04");
+    EXPECT_EQ(会话.等结束(), 0) << (首进程 ? "会话首进程" : "作业控制外壳下");
+  }
+}
+
 // 死在原始模式里的程序之后，后来的程序与退出时交回的终端都是会话开始时的设置。
 TEST(终端会话, 程序死在原始模式里之后放回终端设置) {
   会话场景 场景;
