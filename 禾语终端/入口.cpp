@@ -80,6 +80,7 @@ bool 含空字节(值 词们) {
     if (std::memchr(串字节(列::头(p)), '\0', 串长度(列::头(p)))) return true;
   return false;
 }
+
 // 几个值依次成列（小分配，不回收）。
 值 成列(std::initializer_list<值> 元素们) {
   值 首 = 列::罄值, 末 = 列::罄值;

@@ -109,7 +109,8 @@ static bool 已记下会话终端设置;
 
 void 前台程序结束后整理终端(bool 开始时在前台, bool 死于信号) {
   if (开始时在前台 && !本进程组在前台()) 收回终端();
-  if (死于信号 && 已记下会话终端设置) tcsetattr(0, TCSADRAIN, &会话终端设置);
+  // 不在前台时不动设置（后台改设置会被 SIGTTOU 停下）。
+  if (死于信号 && 已记下会话终端设置 && 本进程组在前台()) tcsetattr(0, TCSADRAIN, &会话终端设置);
 }
 
 // —— 原始模式期间的信号 ——
@@ -130,7 +131,7 @@ static volatile sig_atomic_t 列数已作废 = 1;
 static volatile sig_atomic_t 停下后继续过;
 static volatile sig_atomic_t 应在前台;
 static struct sigaction 原读后台处置;
-// 死于信号前写出的收尾字节（编辑器每次重绘后交代）。
+// 死于信号前写出的收尾字节（编辑器每次重绘前交代）。
 static char 收尾字节[256];
 static volatile sig_atomic_t 收尾长度;
 // 上一键多读到的字节（坏的首字节之后的那个、粘贴结束之后的），下一键先用它们；离开原始模式时丢掉。
@@ -329,7 +330,6 @@ static void 恢复终端输入模式() {
 static constexpr int 按键上限 = 16;
 static constexpr int 转义等待毫秒 = 5;
 static constexpr std::string_view 粘贴开始 = "\x1B[200~", 粘贴结束 = "\x1B[201~";
-
 
 // 读入 缓冲（先交待读的），被信号打断就重读；本该在前台而终端被别的进程组拿走时（EIO）收回再读。
 // 返回读到的字节数，文件尾或出错为 0 或负数。
