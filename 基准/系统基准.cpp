@@ -52,7 +52,7 @@ void 读目录复制名字(benchmark::State &状态) {
   状态.SetItemsProcessed(状态.iterations() * (条目数 + 2));
 }
 
-// 找 sh：先试 ./sh，再按 PATH 逐项试。
+// 找 sh：按 PATH 逐项试（都没有才试 ./sh）。
 void 查找可执行程序(benchmark::State &状态) {
   setenv("PATH", "/usr/local/bin:/usr/bin:/bin", 1);
   值 名 = 静态串值("sh");
@@ -95,7 +95,7 @@ BENCHMARK(直接派生等待)->Unit(benchmark::kMicrosecond);
 
 [[maybe_unused]] const bool 已登记 = [] {
   登记比值({"列出千项文件夹", "读目录复制名字", "列目录做成堆串数组对 readdir 复制名字"});
-  登记比值({"查找可执行程序", "单次可执行测试", "先 ./ 再逐项试 PATH 对一次 stat+access"});
+  登记比值({"查找可执行程序", "单次可执行测试", "逐项试 PATH 对一次 stat+access"});
   登记比值({"捕获真程序输出", "直接派生等待", "两条捕获管道与 poll 循环的额外代价"});
   return true;
 }();

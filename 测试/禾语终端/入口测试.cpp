@@ -35,7 +35,7 @@ std::string 替换全部(std::string s, const std::string &旧, const std::strin
 }
 
 // 本地目录：终端、组队、中华、参数（可执行），笔记（不可执行），文档/、中文/、子/删掉（删自己所在目录）、
-// 被打断（被 SIGINT 结束）。程序目录：中文、钟。
+// 被打断（被 SIGINT 结束）、被退出（被 SIGQUIT 结束）。程序目录：中文、钟。
 class 外壳场景 {
  public:
   外壳场景() : 本地("外壳"), 程序("外壳") {
@@ -47,6 +47,7 @@ class 外壳场景 {
     写入(本地.下("参数"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done\n", 0755);
     写入(本地.下("笔记"), "#!/bin/sh\necho 不该运行\n", 0644);
     写入(本地.下("被打断"), "#!/bin/sh\nkill -INT $$\nsleep 5\n", 0755);
+    写入(本地.下("被退出"), "#!/bin/sh\nulimit -c 0\nkill -QUIT $$\nsleep 5\n", 0755);
     mkdir(本地.下("文档").c_str(), 0755);
     mkdir(本地.下("中文").c_str(), 0755);
     mkdir(本地.下("子").c_str(), 0755);
@@ -147,6 +148,12 @@ TEST(外壳入口, 一次执行的命令行) {
                {"./笔记", "", "不是可执行文件：./笔记\n", 127},
                {"./不存在", "", "不是可执行文件：./不存在\n", 127},
                {"文档 x", "", "找不到命令：文档\n", 127},
+               // 消息里的名称与路径：控制字符写成 ^X，坏的 UTF-8 写成 U+FFFD；参数原样到达程序。
+               {"xyz\x1b[2J", "", "找不到命令：xyz^[[2J\n", 127},
+               {"\xff", "", "找不到命令：\xEF\xBF\xBD\n", 127},
+               {"./笔\x1b记", "", "不是可执行文件：./笔^[记\n", 127},
+               {"cd 不\x1b[8m存在", "", "无法切换到「不^[[8m存在」：No such file or directory\n", 1},
+               {"参数 'a\x1b[2J\xff'", "[a\x1b[2J\xff]\n", "", 0},
                // 引号里的词原样到达程序，不展开。
                {"参数 'a b' \"c\\\"d\" e\\ f '' ~ $HOME * a\\;b", "[a b]\n[c\"d]\n[e f]\n[]\n[~]\n[$HOME]\n[*]\n[a;b]\n", "", 0},
                {"'abc", "", "命令行错误：单引号未闭合\n", 2},
@@ -267,17 +274,96 @@ TEST(外壳入口, 当前目录被删后照常工作) {
   EXPECT_EQ(r.状态, 0);
 }
 
+// 程序死于 SIGINT、SIGQUIT 时，-c 与管道输入的外壳不再读下去，自己也死于同一信号，调用者看得出来。
 TEST(外壳入口, 程序被中断时不再读下去) {
   外壳场景 场景;
-  进程结果 r = 场景.运行({}, "被打断\n目录\n");
-  EXPECT_EQ(r.标准输出, "");
-  EXPECT_EQ(r.状态, 130);
-  EXPECT_FALSE(r.被信号终止);
-  EXPECT_EQ(场景.运行({"-c", "被打断"}).状态, 130);
+  for (auto [程序, 信号] : std::vector<std::pair<std::string, int>>{{"被打断", SIGINT}, {"被退出", SIGQUIT}}) {
+    for (进程结果 r : {场景.运行({}, 程序 + "\n目录\n"), 场景.运行({"-c", 程序})}) {
+      EXPECT_EQ(r.标准输出, "") << 程序;
+      EXPECT_EQ(r.状态, 128 + 信号) << 程序;
+      EXPECT_TRUE(r.被信号终止) << 程序;
+    }
+  }
   // 自己以 130 退出的程序不是被中断：后面的命令照常执行。
-  r = 场景.运行({}, "sh -c 'exit 130'\n/bin/echo 还在\n");
+  进程结果 r = 场景.运行({}, "sh -c 'exit 130'\n/bin/echo 还在\n");
   EXPECT_EQ(r.标准输出, "还在\n");
   EXPECT_EQ(r.状态, 0);
+}
+
+// 通过真的调用者：bash 的循环里，Ctrl-C（发给整个进程组的 SIGINT）结束了程序，也就结束了 bash。
+TEST(外壳入口, 调用的外壳随中断停下) {
+  int 出[2];
+  ASSERT_EQ(pipe(出), 0);
+  std::string 脚本 = std::string(HYSH_PATH) + " -c \"sh -c 'echo ready; exec sleep 5'\"; echo after";
+  pid_t 子 = fork();
+  if (子 == 0) {
+    setpgid(0, 0);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
+    dup2(出[1], 1);
+    close(出[0]);
+    close(出[1]);
+    execl("/bin/bash", "bash", "-c", 脚本.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  setpgid(子, 子);
+  close(出[1]);
+  std::string 输出;
+  char 块[256];
+  for (ssize_t n; 输出.find("ready\n") == std::string::npos && (n = read(出[0], 块, sizeof 块)) > 0;)
+    输出.append(块, static_cast<size_t>(n));
+  kill(-子, SIGINT);
+  for (ssize_t n; (n = read(出[0], 块, sizeof 块)) > 0;) 输出.append(块, static_cast<size_t>(n));
+  close(出[0]);
+  int 状态 = 0;
+  waitpid(子, &状态, 0);
+  EXPECT_EQ(输出, "ready\n");
+  EXPECT_TRUE(WIFSIGNALED(状态) && WTERMSIG(状态) == SIGINT) << 状态;
+}
+
+// 命令的词里有空字节：系统调用只会看到它之前的部分，所以什么也不运行。
+TEST(外壳入口, 含空字节的词被拒绝) {
+  using namespace std::string_literals;
+  外壳场景 场景;
+  进程结果 r = 场景.运行({}, "切换 /tmp\0/不存在\n目录\n/bin/echo a\0b\n"s);
+  EXPECT_EQ(r.标准输出, 场景.展开("{本地}\n"));
+  EXPECT_EQ(r.标准错误, "命令行错误：词里含有空字节\n命令行错误：词里含有空字节\n");
+  EXPECT_EQ(r.状态, 2);
+}
+
+// 裸名先找 PATH：当前目录里的 ls 顶替不了 /usr/bin/ls，写 ./ls 才运行它。
+TEST(外壳入口, 裸名先找PATH再找当前目录) {
+  外壳场景 场景;
+  写入(场景.本地.下("ls"), "#!/bin/sh\necho 本地的 ls\n", 0755);
+  逐例检查(场景,
+           {
+               {"ls -d /", "/\n", "", 0},
+               {"./ls", "本地的 ls\n", "", 0},
+               {"终端", "终端\n", "", 0},
+               {"zd", "", "拼音有多个匹配：{zd}\n", 127},
+           },
+           false);
+}
+
+// 内建命令的输出写不出去（满了的设备）：报一行，状态 1。
+TEST(外壳入口, 内建命令写不出时报错) {
+  for (const std::string 命令 : {"目录", "帮助", "清屏"}) {
+    进程结果 r = 运行程序({"/bin/sh", "-c", "exec \"$0\" -c \"$1\" > /dev/full", HYSH_PATH, 命令});
+    EXPECT_EQ(r.标准错误, 命令 + "：无法写出：No space left on device\n");
+    EXPECT_EQ(r.状态, 1) << 命令;
+  }
+}
+
+// 父进程忽略 SIGCHLD（子进程继承这个处置）时，程序的状态照样等得到。
+TEST(外壳入口, 启动时忽略SIGCHLD也等得到程序) {
+  for (auto [命令, 状态] : std::vector<std::pair<std::string, int>>{{"true", 0}, {"sh -c 'exit 3'", 3}}) {
+    进程结果 r = 运行程序({"/usr/bin/python3", "-c",
+                           "import os,signal,sys\nsignal.signal(signal.SIGCHLD, signal.SIG_IGN)\n"
+                           "os.execv(sys.argv[1], [sys.argv[1], '-c', sys.argv[2]])",
+                           HYSH_PATH, 命令});
+    EXPECT_EQ(r.标准错误, "") << 命令;
+    EXPECT_EQ(r.状态, 状态) << 命令;
+  }
 }
 
 // —— 提示 ——

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "杂项.hpp"
+#include "终端.hpp"
 #include "运行时栈.hpp"
 
 extern char **environ;
@@ -345,10 +346,10 @@ int 收集输出(int 描述符[2], 输出缓冲 缓冲[2]) {
   return 整数值(退出状态整数(状态));
 }
 
-// 最近一个继承标准流的子进程是否死于 SIGINT：外壳据此区分 Ctrl-C 与退出码 130。
-static bool 上个子进程死于中断 = false;
+// 最近一个继承标准流的子进程的致死信号（正常退出为 0）：外壳据此区分 Ctrl-C 与退出码 130。
+static int 上个子进程致死信号 = 0;
 
-值 禾语_上个子进程死于中断() { return 爻值(上个子进程死于中断); }
+值 禾语_上个子进程致死信号() { return 整数值(上个子进程致死信号); }
 
 值 禾语_外壳忽略中断与退出() {
   if (外壳已接管) return 元;
@@ -361,7 +362,9 @@ static bool 上个子进程死于中断 = false;
 }
 
 值 禾语_同步运行子进程并继承标准流(值 程序, 值 参数数组) {
-  上个子进程死于中断 = false;
+  上个子进程致死信号 = 0;
+  标准输入改回阻塞();
+  bool 开始时在前台 = 本进程组在前台();
   等待期间忽略中断 信号;
   派生结果 r = 派生进程(程序, 参数数组, 流安排::继承, 信号);
   if (r.错误号) {
@@ -369,11 +372,14 @@ static bool 上个子进程死于中断 = false;
     return 整数值(127);
   }
   int 状态 = 0;
-  if (int e = 等待子进程(r.子进程号, 状态)) {
+  int e = 等待子进程(r.子进程号, 状态);
+  // 程序可能把终端的前台给了自己的进程组、或死在原始模式里：收回前台，放回终端设置。
+  前台程序结束后整理终端(开始时在前台, !e && WIFSIGNALED(状态));
+  if (e) {
     报告等待失败(e);
     return 整数值(1);
   }
-  上个子进程死于中断 = WIFSIGNALED(状态) && WTERMSIG(状态) == SIGINT;
+  上个子进程致死信号 = WIFSIGNALED(状态) ? WTERMSIG(状态) : 0;
   return 整数值(退出状态整数(状态));
 }
 
@@ -415,8 +421,8 @@ static bool 试候选(const char *目录, size_t 目录长, const char *名称, 
     std::memcpy(const_cast<char *>(串字节(副本)), 串字节(名称), 名长);
     return 找到(副本);
   }
+  // 先 PATH、后 "./"：当前目录里的同名文件（下载来的 ls、git）顶替不了系统的程序，只有没有同名的才在本地找。
   值 路径;
-  if (试候选(".", 1, 名, 名长, 路径)) return 找到(路径);
   const char *搜索路径 = std::getenv("PATH");
   if (!搜索路径) 搜索路径 = "/usr/local/bin:/usr/bin:/bin";
   for (const char *条目 = 搜索路径;;) {
@@ -428,5 +434,6 @@ static bool 试候选(const char *目录, size_t 目录长, const char *名称, 
     if (!尾) break;
     条目 = 尾 + 1;
   }
+  if (试候选(".", 1, 名, 名长, 路径)) return 找到(路径);
   return 没找到();
 }

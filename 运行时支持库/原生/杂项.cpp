@@ -1,6 +1,7 @@
 #include "杂项.hpp"
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -101,6 +102,21 @@ static 值 建空白堆串(uint64_t 字节数) {
 值 禾语_获取随机小数() { return 小数值(static_cast<double>(std::rand()) / 2147483647.0); }
 
 值 禾语_退出进程(值 状态) { std::exit(static_cast<int>(取整数(状态))); }
+
+值 禾语_死于信号(值 信号) {
+  int 号 = static_cast<int>(取整数(信号));
+  std::fflush(nullptr);
+  struct sigaction 默认{};
+  默认.sa_handler = SIG_DFL;
+  sigemptyset(&默认.sa_mask);
+  sigaction(号, &默认, nullptr);
+  sigset_t 集;
+  sigemptyset(&集);
+  sigaddset(&集, 号);
+  sigprocmask(SIG_UNBLOCK, &集, nullptr);
+  raise(号);
+  std::exit(128 + 号);  // 这个信号的默认动作不是结束进程时
+}
 
 值 禾语_获取当前本地日期时间字符串() {
   std::time_t 现在 = std::time(nullptr);

@@ -6,10 +6,14 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 
 #include "杂项.hpp"
 #include "运行时栈.hpp"
@@ -33,11 +37,31 @@
   return 元;
 }
 
+// 整个串（含其中的 NUL）写到标准输出并冲刷；写不出时给 (错误号, 系统的说法)，否则 (0, "")。
+值 禾语_尝试打印(值 文本, 值 换行) {
+  errno = 0;
+  bool 好 = std::fwrite(串字节(文本), 1, 串长度(文本), stdout) == 串长度(文本);
+  if (好 && 取爻(换行)) 好 = std::fputc('\n', stdout) != EOF;
+  好 = std::fflush(stdout) == 0 && 好;
+  int 错误号 = 好 ? 0 : errno ? errno : EIO;
+  std::clearerr(stdout);
+  if (!错误号) return 元组(整数值(0), 新建堆串(0));
+  const char *说法 = std::strerror(错误号);
+  值 文字 = 新建堆串(说法, std::strlen(说法));
+  return 元组(整数值(错误号), 文字);
+}
+
+void 标准输入改回阻塞() {
+  int 标志 = fcntl(0, F_GETFL);
+  if (标志 >= 0 && (标志 & O_NONBLOCK)) fcntl(0, F_SETFL, 标志 & ~O_NONBLOCK);
+}
+
 static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 
 值 禾语_尝试读取标准输入行() {
   char *行 = nullptr;
   size_t 容量 = 0;
+  标准输入改回阻塞();
   errno = 0;
   ssize_t n = getline(&行, &容量, stdin);
   if (n < 0) {
@@ -60,19 +84,58 @@ static struct termios 原终端设置;
 static struct termios 原始终端设置;
 static volatile sig_atomic_t 已进入原始输入模式;
 
+// —— 终端归属与会话开始时的设置 ——
+
+bool 本进程组在前台() { return isatty(0) && tcgetpgrp(0) == getpgrp(); }
+
+// 把终端的前台给回本进程组；这期间不理 SIGTTOU（否则后台的自己会被停下）。成功为真。
+bool 收回终端() {
+  sigset_t 集, 原屏蔽;
+  sigemptyset(&集);
+  sigaddset(&集, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &集, &原屏蔽);
+  bool 好 = tcsetpgrp(0, getpgrp()) == 0;
+  sigprocmask(SIG_SETMASK, &原屏蔽, nullptr);
+  return 好;
+}
+
+static struct termios 会话终端设置;
+static bool 已记下会话终端设置;
+
+值 禾语_记下会话终端设置() {
+  if (!已记下会话终端设置 && isatty(0) && tcgetattr(0, &会话终端设置) == 0) 已记下会话终端设置 = true;
+  return 元;
+}
+
+void 前台程序结束后整理终端(bool 开始时在前台, bool 死于信号) {
+  if (开始时在前台 && !本进程组在前台()) 收回终端();
+  // 不在前台时不动设置（后台改设置会被 SIGTTOU 停下）。
+  if (死于信号 && 已记下会话终端设置 && 本进程组在前台()) tcsetattr(0, TCSADRAIN, &会话终端设置);
+}
+
 // —— 原始模式期间的信号 ——
-// 只在原始模式期间接管，退出时换回原来的处置（原来就忽略的终止、挂起信号不接管）：
-// - SIGTERM、SIGHUP、SIGQUIT：恢复终端设置，再以默认动作死于同一信号，父进程看到的状态不变；
+// 只在原始模式期间接管，退出时换回原来的处置（原来就忽略的信号不接管）：
+// - 能接住的致死信号（SIGTERM、SIGHUP、SIGQUIT、SIGSEGV、SIGABRT、SIGUSR1 …）：恢复终端设置，
+//   写出编辑器交代的收尾字节（擦掉候选窗口、换行），再以默认动作死于同一信号，父进程看到的状态不变；
 // - SIGTSTP：恢复终端设置后停下；继续时（SIGCONT）重进原始模式；
 // - SIGCONT、SIGWINCH：终端列数作废重问，并唤醒等按键的读取，让它交出重绘键。
+// 进原始模式时本进程组在前台的，期间还不理 SIGTTIN：终端被别的进程组拿走时读按键得 EIO，收回后重读。
 
-static const int 所管信号[] = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH};
+static const int 所管信号[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGPIPE,
+                               SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGTSTP, SIGCONT, SIGWINCH};
 static constexpr int 所管信号数 = sizeof 所管信号 / sizeof 所管信号[0];
 static struct sigaction 原处置[所管信号数];
 static bool 已接管[所管信号数];
 static int 唤醒管道[2] = {-1, -1};
 static volatile sig_atomic_t 列数已作废 = 1;
 static volatile sig_atomic_t 停下后继续过;
+static volatile sig_atomic_t 应在前台;
+static struct sigaction 原读后台处置;
+// 死于信号前写出的收尾字节（编辑器每次重绘前交代）。
+static char 收尾字节[256];
+static volatile sig_atomic_t 收尾长度;
+// 上一键多读到的字节（坏的首字节之后的那个、粘贴结束之后的），下一键先用它们；离开原始模式时丢掉。
+static std::string 待读;
 
 static sigset_t 所管信号集() {
   sigset_t 集;
@@ -132,6 +195,9 @@ static void 原始模式信号处理(int 信号) {
     唤醒按键读取();
   } else {
     tcsetattr(0, TCSANOW, &原终端设置);
+    if (信号 != SIGTSTP && 收尾长度 > 0) {
+      [[maybe_unused]] ssize_t n = write(1, 收尾字节, static_cast<size_t>(收尾长度));
+    }
     按默认动作接收(信号);
     // 只有 SIGTSTP 走到这里：已经继续了，重新接管下一次挂起；原始模式由随后的 SIGCONT 恢复。
     停下后继续过 = 1;
@@ -152,12 +218,20 @@ static void 装上原始模式信号处理() {
   while (唤醒管道[0] >= 0 && read(唤醒管道[0], 丢弃, sizeof 丢弃) > 0) {
   }
   列数已作废 = 1;
+  收尾长度 = 0;
   struct sigaction 处置 = 接管处置();
   for (int i = 0; i < 所管信号数; ++i) {
     sigaction(所管信号[i], nullptr, &原处置[i]);
     bool 原来忽略 = !(原处置[i].sa_flags & SA_SIGINFO) && 原处置[i].sa_handler == SIG_IGN;
     已接管[i] = !原来忽略 || 所管信号[i] == SIGCONT || 所管信号[i] == SIGWINCH;
     if (已接管[i]) sigaction(所管信号[i], &处置, nullptr);
+  }
+  应在前台 = 本进程组在前台();
+  if (应在前台) {
+    struct sigaction 忽略{};
+    忽略.sa_handler = SIG_IGN;
+    sigemptyset(&忽略.sa_mask);
+    sigaction(SIGTTIN, &忽略, &原读后台处置);
   }
 }
 
@@ -166,6 +240,9 @@ static void 卸下原始模式信号处理() {
     if (已接管[i]) sigaction(所管信号[i], &原处置[i], nullptr);
     已接管[i] = false;
   }
+  if (应在前台) sigaction(SIGTTIN, &原读后台处置, nullptr);
+  应在前台 = 0;
+  收尾长度 = 0;
 }
 
 // 原始模式期间同时等按键与唤醒；唤醒先到（窗口变了、停下后继续）时清掉它并给真。
@@ -193,6 +270,15 @@ static bool 等到唤醒() {
   return 整数值(记住的列数);
 }
 
+值 禾语_设定终止收尾(值 字节) {
+  所管信号屏蔽 屏蔽;
+  uint64_t 长 = 串长度(字节);
+  if (长 > sizeof 收尾字节) 长 = 0;
+  std::memcpy(收尾字节, 串字节(字节), 长);
+  收尾长度 = static_cast<sig_atomic_t>(长);
+  return 元;
+}
+
 值 禾语_终端停下后继续过() {
   bool 过 = 停下后继续过;
   停下后继续过 = 0;
@@ -203,6 +289,7 @@ static void 恢复终端输入模式() {
   if (!已进入原始输入模式) return;
   所管信号屏蔽 屏蔽;
   tcsetattr(0, TCSAFLUSH, &原终端设置);
+  待读.clear();
   已进入原始输入模式 = 0;
   卸下原始模式信号处理();
 }
@@ -242,13 +329,34 @@ static void 恢复终端输入模式() {
 
 static constexpr int 按键上限 = 16;
 static constexpr int 转义等待毫秒 = 5;
+static constexpr std::string_view 粘贴开始 = "\x1B[200~", 粘贴结束 = "\x1B[201~";
 
-// 读入 缓冲，被信号打断就重读；返回读到的字节数，文件尾或出错为 0 或负数。
+// 读入 缓冲（先交待读的），被信号打断就重读；本该在前台而终端被别的进程组拿走时（EIO）收回再读。
+// 返回读到的字节数，文件尾或出错为 0 或负数。
 static ssize_t 读取不怕打断(char *缓冲, size_t 字节数) {
-  ssize_t n;
-  do n = read(0, 缓冲, 字节数);
-  while (n < 0 && errno == EINTR);
-  return n;
+  if (!待读.empty()) {
+    size_t n = std::min(字节数, 待读.size());
+    std::memcpy(缓冲, 待读.data(), n);
+    待读.erase(0, n);
+    return static_cast<ssize_t>(n);
+  }
+  for (;;) {
+    ssize_t n = read(0, 缓冲, 字节数);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EIO && 应在前台 && !本进程组在前台() && 收回终端()) continue;
+    return n;
+  }
+}
+
+// 毫秒 内有没有字节可读（待读的算有）。
+static bool 等到字节(int 毫秒) {
+  if (!待读.empty()) return true;
+  struct pollfd 等{0, POLLIN, 0};
+  int 就绪;
+  do 就绪 = poll(&等, 1, 毫秒);
+  while (就绪 < 0 && errno == EINTR);
+  return 就绪 == 1 && (等.revents & POLLIN);
 }
 
 // 首字节之后还属于同一个 UTF-8 字符的字节数。
@@ -262,31 +370,62 @@ static int 后续字节数(unsigned char 首) {
 // 窗口变了、停下后继续时交出的键：Ctrl-L，编辑器不理它，照常重绘。
 static constexpr char 重绘键 = 0x0C;
 
+// 粘贴开始之后读到粘贴结束为止（已读到的 已有 先算进去）；结束之后的字节留给下一键。
+// 交出粘贴的文字，换行与别的控制字符去掉。
+static std::string 读完粘贴(std::string 已有) {
+  size_t 末;
+  char 块[4096];
+  while ((末 = 已有.find(粘贴结束)) == std::string::npos) {
+    ssize_t n = 读取不怕打断(块, sizeof 块);
+    if (n <= 0) break;
+    已有.append(块, static_cast<size_t>(n));
+  }
+  if (末 != std::string::npos) {
+    待读 = 已有.substr(末 + 粘贴结束.size());
+    已有.resize(末);
+  }
+  std::string 文字;
+  for (char c : 已有) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 32 && b != 127) 文字 += c;
+  }
+  return 文字;
+}
+
 值 禾语_读取终端按键() {
-  if (等到唤醒()) return 元组(阳值, 新建堆串(&重绘键, 1));
+  标准输入改回阻塞();
+  if (待读.empty() && 等到唤醒()) return 元组(阳值, 新建堆串(&重绘键, 1));
   char 缓冲[按键上限];
-  if (读取不怕打断(缓冲, 1) <= 0) return 读取失败();
-  int 已有 = 1;
-  unsigned char 首 = static_cast<unsigned char>(缓冲[0]);
-  if (首 == 0x1B) {
-    // 五毫秒内接着到的都算这一键（方向键的转义序列一次到齐）。
-    while (已有 < 按键上限) {
-      struct pollfd 等{0, POLLIN, 0};
-      int 就绪;
-      do 就绪 = poll(&等, 1, 转义等待毫秒);
-      while (就绪 < 0 && errno == EINTR);
-      if (就绪 < 1 || !(等.revents & POLLIN)) break;
-      ssize_t n = 读取不怕打断(缓冲 + 已有, static_cast<size_t>(按键上限 - 已有));
-      if (n < 1) break;
-      已有 += static_cast<int>(n);
+  int 已有;
+  for (;;) {
+    if (读取不怕打断(缓冲, 1) <= 0) return 读取失败();
+    已有 = 1;
+    unsigned char 首 = static_cast<unsigned char>(缓冲[0]);
+    if (首 == 0x1B) {
+      // 五毫秒内接着到的都算这一键（方向键的转义序列一次到齐）。
+      while (已有 < 按键上限 && 等到字节(转义等待毫秒)) {
+        ssize_t n = 读取不怕打断(缓冲 + 已有, static_cast<size_t>(按键上限 - 已有));
+        if (n < 1) break;
+        已有 += static_cast<int>(n);
+      }
+      std::string_view 键(缓冲, static_cast<size_t>(已有));
+      if (键.starts_with(粘贴开始)) {
+        std::string 文字 = 读完粘贴(std::string(键.substr(粘贴开始.size())));
+        值 s = 新建堆串(文字.data(), 文字.size());
+        return 元组(阳值, s);
+      }
+      break;
     }
-  } else {
+    // 后面跟的不是续字节时，坏的首字节到此为止、不算键，那个字节自成下一键。
     int 总数 = 1 + 后续字节数(首);
-    while (已有 < 总数) {
-      ssize_t n = 读取不怕打断(缓冲 + 已有, static_cast<size_t>(总数 - 已有));
-      if (n <= 0) break;  // 截断的字符照样交出
-      已有 += static_cast<int>(n);
+    bool 坏了 = false;
+    while (已有 < 总数 && !坏了) {
+      if (读取不怕打断(缓冲 + 已有, 1) <= 0) break;  // 截断的字符照样交出
+      坏了 = (static_cast<unsigned char>(缓冲[已有]) & 0xC0) != 0x80;
+      if (坏了) 待读.insert(0, 1, 缓冲[已有]);
+      else ++已有;
     }
+    if (!坏了) break;
   }
   值 s = 新建堆串(缓冲, static_cast<uint64_t>(已有));
   return 元组(阳值, s);

@@ -19,6 +19,7 @@
 #include <sys/mman.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -204,6 +205,8 @@ void 启动运行时(int 参数数量, char **参数值) {
   创建主堆();
   安装全局异常处理器();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // 父进程忽略 SIGCHLD 时子进程一结束就被内核收走，等它就看不到状态：像别的外壳一样改回默认。
+  std::signal(SIGCHLD, SIG_DFL);
   读取栈配置();
   创建禾语栈();
 }

@@ -2,6 +2,7 @@
 // 中间隔一个小「作业控制外壳」进程：它是会话首进程、拿着控制终端，hysh 在自己的前台进程组里，
 // 所以 SIGTSTP 能让 hysh 真的停下（孤儿进程组收不到停止信号），停下与继续都经管道报给测试。
 // 像真的外壳一样，hysh 停下时它在终端上另起一行写「停下消息」。
+// 也可以不要这个中间进程，让 hysh 自己当会话首进程（终端窗口、tmux 窗格里的外壳就是这样）。
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
@@ -25,8 +26,8 @@ class 伪终端会话 {
   static constexpr char 停下消息[] = "\n已停下\n";
   // 忽略的信号：hysh 启动时就忽略它们（像被 nohup 启动那样）。
   伪终端会话(int 行数, int 列数, const std::map<std::string, std::string> &环境, const std::string &目录,
-             const std::vector<int> &忽略的信号 = {})
-      : 行数_(行数), 列数_(列数) {
+             const std::vector<int> &忽略的信号 = {}, bool 会话首进程 = false)
+      : 行数_(行数), 列数_(列数), 会话首进程_(会话首进程) {
     主端_ = posix_openpt(O_RDWR | O_NOCTTY);
     if (主端_ < 0 || grantpt(主端_) || unlockpt(主端_)) std::abort();
     fcntl(主端_, F_SETFD, FD_CLOEXEC);
@@ -40,27 +41,35 @@ class 伪终端会话 {
     std::vector<char *> envp;
     for (auto &e : 环境串) envp.push_back(e.data());
     envp.push_back(nullptr);
+    初始设置_ = 终端设置();
+    auto 启动外壳 = [&](int 从端) {
+      signal(SIGTTOU, SIG_DFL);
+      signal(SIGPIPE, SIG_DFL);  // 测试进程忽略它，外壳及其子程序不该继承
+      for (int 信号 : 忽略的信号) signal(信号, SIG_IGN);
+      struct rlimit 不留核心{0, 0};
+      setrlimit(RLIMIT_CORE, &不留核心);
+      dup2(从端, 0), dup2(从端, 1), dup2(从端, 2);
+      if (chdir(目录.c_str()) != 0) _exit(125);
+      char *argv[] = {const_cast<char *>(HYSH_PATH), nullptr};
+      execve(HYSH_PATH, argv, envp.data());
+      _exit(126);
+    };
     管理者_ = fork();
     if (管理者_ == 0) {
       close(报告[0]);
       setsid();
       int 从端 = open(从端名.c_str(), O_RDWR);
       ioctl(从端, TIOCSCTTY, 0);
+      if (会话首进程) {
+        close(报告[1]);
+        启动外壳(从端);
+      }
       signal(SIGTTOU, SIG_IGN);
       pid_t 外壳 = fork();
       if (外壳 == 0) {
         setpgid(0, 0);
         tcsetpgrp(从端, getpid());
-        signal(SIGTTOU, SIG_DFL);
-        signal(SIGPIPE, SIG_DFL);  // 测试进程忽略它，外壳及其子程序不该继承
-        for (int 信号 : 忽略的信号) signal(信号, SIG_IGN);
-        struct rlimit 不留核心{0, 0};
-        setrlimit(RLIMIT_CORE, &不留核心);
-        dup2(从端, 0), dup2(从端, 1), dup2(从端, 2);
-        if (chdir(目录.c_str()) != 0) _exit(125);
-        char *argv[] = {const_cast<char *>(HYSH_PATH), nullptr};
-        execve(HYSH_PATH, argv, envp.data());
-        _exit(126);
+        启动外壳(从端);
       }
       setpgid(外壳, 外壳);
       tcsetpgrp(从端, 外壳);
@@ -79,7 +88,8 @@ class 伪终端会话 {
     }
     close(报告[1]);
     报告_ = 报告[0];
-    if (read(报告_, &外壳_, sizeof 外壳_) != sizeof 外壳_) std::abort();
+    if (会话首进程) 外壳_ = 管理者_;
+    else if (read(报告_, &外壳_, sizeof 外壳_) != sizeof 外壳_) std::abort();
   }
   ~伪终端会话() {
     if (!已结束_) {
@@ -120,6 +130,17 @@ class 伪终端会话 {
   }
   // 等 hysh 停下（'S'）、继续（'C'）或结束（'E'）。
   char 等事件() {
+    if (会话首进程_) {
+      // 没有中间进程：直接等 hysh 结束，最多二十秒。
+      for (int i = 0; i < 2000; ++i) {
+        if (waitpid(外壳_, &状态_, WNOHANG) == 外壳_) {
+          已结束_ = true;
+          return 'E';
+        }
+        poll(nullptr, 0, 10);
+      }
+      return 0;
+    }
     char 事件 = 0;
     struct pollfd 等{报告_, POLLIN, 0};
     if (poll(&等, 1, 20000) != 1 || read(报告_, &事件, 1) != 1) return 0;
@@ -139,6 +160,9 @@ class 伪终端会话 {
   }
   bool 被信号终止() const { return WIFSIGNALED(状态_); }
   void 发信号(int 信号) { kill(外壳_, 信号); }
+  pid_t 外壳进程号() const { return 外壳_; }
+  // hysh 启动之前终端的设置。
+  const struct termios &初始设置() const { return 初始设置_; }
   struct termios 终端设置() const {
     struct termios t;
     tcgetattr(从端_, &t);
@@ -181,6 +205,8 @@ class 伪终端会话 {
   pid_t 管理者_ = -1, 外壳_ = -1;
   int 状态_ = 0;
   bool 已结束_ = false;
+  bool 会话首进程_;
+  struct termios 初始设置_{};
   std::string 全部_;
   size_t 已读_ = 0;
 };

@@ -196,7 +196,7 @@ TEST(子进程, 查找可执行程序) {
     std::string 路径;
   };
   const 情形 情形们[] = {
-      {"ls", true, "./ls"},                     // 当前目录在 PATH 之前
+      {"ls", true, "./ls"},                     // PATH 的空条目（当前目录）在 /bin 之前
       {"只在甲", true, 甲.下("只在甲")},
       {"工具", true, 乙.下("工具")},            // 甲里同名的是文件夹，跳过
       {"不可执行", false, ""},
@@ -208,6 +208,18 @@ TEST(子进程, 查找可执行程序) {
       {"", false, ""},
   };
   for (auto &c : 情形们) EXPECT_EQ(查找(c.名), std::make_pair(c.找到, c.路径)) << c.名;
+}
+
+// 裸名先查 PATH、后查 "./"：当前目录里的 ls 顶替不了 /bin/ls；PATH 里没有的才用当前目录的。
+TEST(子进程, 查找时PATH先于当前目录) {
+  临时目录 当前("当前");
+  写入(当前.下("ls"), "#!/bin/sh\n", 0755);
+  写入(当前.下("本地独有"), "#!/bin/sh\n", 0755);
+  切换目录 进入(当前.路径);
+  临时环境变量 路径变量("PATH", "/bin:/usr/bin");
+  EXPECT_EQ(查找("ls"), std::make_pair(true, std::string("/bin/ls")));
+  EXPECT_EQ(查找("./ls"), std::make_pair(true, std::string("./ls")));
+  EXPECT_EQ(查找("本地独有"), std::make_pair(true, std::string("./本地独有")));
 }
 
 TEST(子进程, 查找时PATH的空条目与缺省) {

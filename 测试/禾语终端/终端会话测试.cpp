@@ -1,0 +1,174 @@
+// hysh 作终端窗口里的外壳（会话首进程）时，与真的子程序相处：终端的前台、终端设置、非阻塞的标准输入、
+// 编辑时被信号结束、没换行的输出、名字里的转义序列。
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "测试/禾语终端/交互编辑/伪终端会话.hpp"
+#include "测试/系统测试辅助.hpp"
+
+namespace {
+const std::string 逃 = "\x1b";
+
+class 会话场景 {
+ public:
+  会话场景() : 本地("会话") {}
+  std::map<std::string, std::string> 环境() const {
+    return {{"PATH", "/usr/bin:/bin"}, {"HOME", 本地.路径}, {"LANG", "C.UTF-8"}, {"PS1", "子外壳$ "}};
+  }
+  std::string 提示(int 状态 = 0) const {
+    std::string 状态文字 = 状态 ? 逃 + "[31m" + std::to_string(状态) + " " : "";
+    return 状态文字 + 逃 + "[36m" + 本地.路径 + 逃 + "[0m ❯ ";
+  }
+  临时目录 本地;
+};
+
+// 进程 号 的直接子进程（/proc 里它的 children）。
+std::vector<pid_t> 子进程们(pid_t 号) {
+  std::ifstream 文件("/proc/" + std::to_string(号) + "/task/" + std::to_string(号) + "/children");
+  std::vector<pid_t> 号们;
+  for (pid_t p; 文件 >> p;) 号们.push_back(p);
+  return 号们;
+}
+
+// 敲一行命令回车，等它运行完、下一个提示（带 状态）出来：编辑器进原始模式时丢掉预先敲入的输入。
+void 运行(伪终端会话 &会话, const 会话场景 &场景, const std::string &命令, int 状态 = 0) {
+  会话.送(命令 + "\r");
+  会话.跳过到(场景.提示() + 命令 + "\n");
+  会话.跳过到(场景.提示(状态));
+}
+
+bool 设置相同(const struct termios &甲, const struct termios &乙) {
+  return 甲.c_iflag == 乙.c_iflag && 甲.c_oflag == 乙.c_oflag && 甲.c_lflag == 乙.c_lflag &&
+         甲.c_cflag == 乙.c_cflag && std::equal(std::begin(甲.c_cc), std::end(甲.c_cc), std::begin(乙.c_cc));
+}
+}  // namespace
+
+// bash -i 把终端的前台给了自己的进程组，再被 kill -9：hysh 收回终端接着用，
+// 当会话首进程时不因读按键失败而结束，在作业控制外壳下也不被停下。
+TEST(终端会话, 子外壳改了前台后被杀死) {
+  for (bool 首进程 : {true, false}) {
+    会话场景 场景;
+    伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, 首进程);
+    会话.跳过到(场景.提示());
+    会话.送("bash --norc --noprofile -i\r");
+    会话.跳过到("\n子外壳$ ");
+    std::vector<pid_t> 子们 = 子进程们(会话.外壳进程号());
+    ASSERT_EQ(子们.size(), 1u);
+    kill(子们[0], SIGKILL);
+    会话.跳过到(场景.提示(128 + SIGKILL));
+    运行(会话, 场景, "/bin/echo 还在");
+    EXPECT_NE(会话.全部输出().find("还在\r\n"), std::string::npos);
+    会话.送("\x04");
+    EXPECT_EQ(会话.等结束(), 0) << (首进程 ? "会话首进程" : "作业控制外壳下");
+  }
+}
+
+// 外壳在编辑时，后台留下的程序把终端的前台拿走：读按键被拒（EIO），外壳收回终端再读，不当作输入结束。
+TEST(终端会话, 编辑时终端被拿走) {
+  for (bool 首进程 : {true, false}) {
+    会话场景 场景;
+    写入(场景.本地.下("抢终端.py"),
+         "import os, signal, termios, time\n"
+         "fd = os.open('/dev/tty', os.O_RDWR)\n"
+         "while termios.tcgetattr(fd)[3] & termios.ICANON: time.sleep(0.01)\n"
+         "signal.signal(signal.SIGTTOU, signal.SIG_IGN)\n"
+         "os.setpgid(0, 0)\n"
+         "os.tcsetpgrp(fd, os.getpgrp())\n"
+         "open('拿走了', 'w').close()\n");
+    伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, 首进程);
+    会话.跳过到(场景.提示());
+    运行(会话, 场景, "sh -c 'python3 抢终端.py > /dev/null 2>&1 &'");
+    for (int i = 0; i < 2000 && access(场景.本地.下("拿走了").c_str(), F_OK) != 0; ++i) poll(nullptr, 0, 10);
+    ASSERT_EQ(access(场景.本地.下("拿走了").c_str(), F_OK), 0);
+    运行(会话, 场景, "/bin/echo 还在");
+    EXPECT_NE(会话.全部输出().find("还在\r\n"), std::string::npos);
+    会话.送("\x04");
+    EXPECT_EQ(会话.等结束(), 0) << (首进程 ? "会话首进程" : "作业控制外壳下");
+  }
+}
+
+// 死在原始模式里的程序之后，后来的程序与退出时交回的终端都是会话开始时的设置。
+TEST(终端会话, 程序死在原始模式里之后放回终端设置) {
+  会话场景 场景;
+  伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, true);
+  会话.跳过到(场景.提示());
+  运行(会话, 场景, "sh -c 'stty -g > 之前'");
+  运行(会话, 场景, "python3 -c 'import tty,os;tty.setraw(0);os.kill(os.getpid(),9)'", 128 + SIGKILL);
+  运行(会话, 场景, "sh -c 'stty -g > 之后'");
+  EXPECT_EQ(读出(场景.本地.下("之后")), 读出(场景.本地.下("之前")));
+  会话.送("退出\r");
+  EXPECT_EQ(会话.等结束(), 0);
+  EXPECT_TRUE(设置相同(会话.终端设置(), 会话.初始设置()));
+}
+
+// 程序把标准输入留成非阻塞：hysh 读按键前、启动程序前都改回阻塞。
+TEST(终端会话, 程序留下非阻塞的标准输入) {
+  会话场景 场景;
+  伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, true);
+  会话.跳过到(场景.提示());
+  运行(会话, 场景, "python3 -c 'import os;os.set_blocking(0,False)'");
+  运行(会话, 场景, "python3 -c 'import os;print(\"blocking=%s\" % os.get_blocking(0))'");
+  EXPECT_NE(会话.全部输出().find("blocking=True\r\n"), std::string::npos);
+  会话.送("\x04");
+  EXPECT_EQ(会话.等结束(), 0);
+}
+
+// 编辑中被能接住的致死信号结束：死于同一信号，终端设置放回，候选窗口擦掉，编辑行留下。
+TEST(终端会话, 编辑时被信号结束) {
+  for (int 信号 : {SIGUSR1, SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGPIPE, SIGALRM}) {
+    会话场景 场景;
+    写入(场景.本地.下("文件一"), "");
+    写入(场景.本地.下("文件二"), "");
+    伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, true);
+    会话.跳过到(场景.提示());
+    会话.送("cat 文");
+    会话.跳过到("1/2");
+    会话.跳过到("\r" + 场景.提示() + "cat 文");
+    会话.发信号(信号);
+    EXPECT_EQ(会话.等结束(), 128 + 信号) << strsignal(信号);
+    EXPECT_TRUE(会话.被信号终止());
+    EXPECT_TRUE(设置相同(会话.终端设置(), 会话.初始设置())) << strsignal(信号);
+    EXPECT_EQ(会话.屏幕(), (std::vector<std::string>{场景.本地.路径 + " ❯ cat 文"})) << strsignal(信号);
+  }
+}
+
+// 程序的输出没以换行结束时，末行留在屏幕上，后面跟着反显的 ⏎，提示在下一行；以换行结束时屏幕照旧。
+TEST(终端会话, 没换行的输出留在屏幕上) {
+  struct 例 {
+    std::string 命令, 输出行;
+  };
+  for (const auto &e : std::vector<例>{{"printf RESULT", "RESULT⏎"}, {"printf 'RESULT\\n'", "RESULT"}}) {
+    会话场景 场景;
+    伪终端会话 会话(24, 60, 场景.环境(), 场景.本地.路径, {}, true);
+    会话.跳过到(场景.提示());
+    运行(会话, 场景, e.命令);
+    std::string 可见提示 = 场景.本地.路径 + " ❯";
+    EXPECT_EQ(会话.屏幕(), (std::vector<std::string>{可见提示 + " " + e.命令, e.输出行, 可见提示})) << e.命令;
+    会话.送("\x04");
+    EXPECT_EQ(会话.等结束(), 0);
+  }
+}
+
+// 程序名与目录名里的转义序列到终端时是 ^[ 之类的可见形式：拼音多个匹配的消息、提示里的路径。
+TEST(终端会话, 名字里的转义序列显示成可见形式) {
+  会话场景 场景;
+  写入(场景.本地.下("终端\x1b]0;PWNED\x07"), "#!/bin/sh\n", 0755);
+  写入(场景.本地.下("组队\x1b[2J"), "#!/bin/sh\n", 0755);
+  mkdir(场景.本地.下("藏\x1b[8m").c_str(), 0755);
+  伪终端会话 会话(24, 200, 场景.环境(), 场景.本地.路径, {}, true);
+  会话.跳过到(场景.提示());
+  运行(会话, 场景, "zd", 127);
+  for (const char *可见 : {"终端^[]0;PWNED^G", "组队^[[2J"}) EXPECT_NE(会话.全部输出().find(可见), std::string::npos);
+  // ESC 打不进编辑器：填入候选的目录名，回车进去。
+  会话.送("藏");
+  会话.跳过到("1/1");
+  会话.送("\x05\r");
+  会话.跳过到(逃 + "[36m" + 场景.本地.路径 + "/藏^[[8m" + 逃 + "[0m ❯ ");
+  EXPECT_EQ(会话.全部输出().find("\x1b]0;"), std::string::npos);
+  EXPECT_EQ(会话.全部输出().find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(会话.全部输出().find("\x1b[8m"), std::string::npos);
+  会话.送("\x04");
+  EXPECT_EQ(会话.等结束(), 0);
+}
