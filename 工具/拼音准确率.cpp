@@ -10,8 +10,8 @@
 namespace {
 std::string 转(const std::string &s, int 标志) {
   const auto *b = reinterpret_cast<const unsigned char *>(s.data());
-  std::string 出(拉丁拼写(b, s.size(), 标志, nullptr), '\0');
-  拉丁拼写(b, s.size(), 标志, 出.data());
+  std::string 出(拉丁拼写(b, s.size(), 标志, nullptr, 0), '\0');
+  拉丁拼写(b, s.size(), 标志, 出.data(), 出.size());
   return 出;
 }
 }  // namespace

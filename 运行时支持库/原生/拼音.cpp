@@ -16,9 +16,10 @@ inline bool 是字母数字(unsigned char c) {
 }
 inline char 小写(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
 
-// 逐字节收下拉丁文本；出 为空时只数长度。
+// 逐字节收下拉丁文本：写进 出 的前 容量 个字节，长 数全部。
 struct 拼写输出 {
   char *出;
+  uint64_t 容量;
   bool 首字母;
   uint64_t 长 = 0;
   bool 前为字母数字 = false;
@@ -26,7 +27,7 @@ struct 拼写输出 {
   void 收(unsigned char c) {
     bool 字母数字 = 是字母数字(c);
     if (字母数字 && (!首字母 || !前为字母数字)) {
-      if (出) 出[长] = 小写(c);
+      if (长 < 容量) 出[长] = 小写(c);
       ++长;
     }
     前为字母数字 = 字母数字;
@@ -178,8 +179,8 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
 }  // namespace
 
 #ifndef 禾语_无拼音表
-uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出) {
-  拼写输出 输出{出, 标志 == 1};
+uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出, uint64_t 容量) {
+  拼写输出 输出{出, 容量, 标志 == 1};
   转写(s, n, 输出);
   return 输出.长;
 }
@@ -209,10 +210,13 @@ uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出)
 #ifdef 禾语_无拼音表
   return 拉丁拼写回退(s);
 #else
-  // 先数长度，再直接写进新堆串（分配可能回收，之后重取字节）。
-  uint64_t 长 = 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, nullptr);
+  // 先转进栈上的缓冲并数出长度，再建新堆串（分配可能回收，之后重取字节）；缓冲放不下时再转一遍。
+  char 缓冲[256];
+  uint64_t 长 = 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 缓冲, sizeof 缓冲);
   值 r = 新建堆串(长, {&s});
-  拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, const_cast<char *>(串字节(r)));
+  char *出 = const_cast<char *>(串字节(r));
+  if (长 <= sizeof 缓冲) std::memcpy(出, 缓冲, 长);
+  else 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 出, 长);
   return r;
 #endif
 }

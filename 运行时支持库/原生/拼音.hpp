@@ -18,6 +18,6 @@ inline constexpr bool 有拼音表 = true;
 // 回退规则：ASCII 字母与数字小写写出，其他 ASCII 字节丢掉，非 ASCII 字符按首字节的长度整个跳过。
 值 拉丁拼写回退(值 s);
 #ifndef 禾语_无拼音表
-// 拼写转禾语值 的转写本身：把 s 的 n 个字节按 标志 写进 出（为空时只数），返回字节数。
-uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出);
+// 拼写转禾语值 的转写本身：把 s 的 n 个字节按 标志 转写，前 容量 个字节写进 出，返回全长。
+uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出, uint64_t 容量);
 #endif
