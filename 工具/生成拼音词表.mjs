@@ -34,6 +34,12 @@ export function 建表({ 词典, 繁简 }, 拿掉 = new Set()) {
   const 繁简字 = new Map();
   for (const [繁, 简们] of 繁简)
     if ([...繁].length === 1 && 繁 !== 简们[0] && 词典[简们[0]]) 繁简字.set(繁, 简们[0]);
+  // 候选本身又是繁体字时一直换到底（薴 → 苧 → 苎）。
+  for (const [繁, 简] of 繁简字) {
+    let 终 = 简;
+    while (繁简字.has(终) && 繁简字.get(终) !== 繁) 终 = 繁简字.get(终);
+    繁简字.set(繁, 终);
+  }
   const 换字 = (词) => [...词].map((字) => 繁简字.get(字) || 字).join('');
   const 键词 = new Map();
   for (const [词, 条] of Object.entries(词典)) {
