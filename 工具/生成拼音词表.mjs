@@ -67,10 +67,30 @@ export function 建表({ 词典, 繁简 }, 拿掉 = new Set()) {
   // 码位到字号：繁体字给简体字的字号。
   const 码位字号 = new Map(字们.map((字, i) => [字.codePointAt(0), i + 1]));
   for (const [繁, 简] of 繁简字) 码位字号.set(繁.codePointAt(0), 字号.get(简));
+  // 长词里的两字片段，本身不是词、九成以上的词频读同一个音、那个音又不全是各字最常见的音的，
+  // 作词补进来，词频取片段所在各词的词频之和的十分之一（词表外的 藏族 照 果洛藏族自治州 读 zang zu）。
+  const 片段 = new Map();
+  for (const [词, [音, 词频]] of 词条) {
+    const 字串 = [...词], 音们 = 音.split(' ').map(无调);
+    for (let i = 0; 字串.length > 2 && i + 2 <= 字串.length; ++i) {
+      const 键 = 字串[i] + 字串[i + 1];
+      if (频.has(键)) continue;
+      if (!片段.has(键)) 片段.set(键, new Map());
+      const 读们 = 片段.get(键), 读 = 音们[i] + ' ' + 音们[i + 1];
+      读们.set(读, (读们.get(读) || 0) + 词频);
+    }
+  }
+  const 补词 = [];
+  for (const [键, 读们] of 片段) {
+    const 总 = [...读们.values()].reduce((a, b) => a + b, 0);
+    const [读, 权] = [...读们].sort((a, b) => b[1] - a[1])[0];
+    const 常读 = [...键].map((字) => 字读音[字号.get(字) - 1][0]).join(' ');
+    if (权 >= 总 * 0.9 && 读 !== 常读) 补词.push([键, [读, 权 / 10]]);
+  }
   // 词：按长度分组，组内按 (首字号, 其余字号) 排序；读法是每字读音序号（两位一个）。
   const 词组 = [];
   for (let L = 2; L <= 最长词; ++L) 词组[L] = [];
-  for (const [词, [音, 频]] of 词条) {
+  for (const [词, [音, 频]] of [...词条, ...补词]) {
     const 字串 = [...词];
     const L = 字串.length;
     if (L < 2 || L > 最长词) continue;
@@ -82,11 +102,11 @@ export function 建表({ 词典, 繁简 }, 拿掉 = new Set()) {
   }
   const 比 = (a, b) => { for (let i = 0; i < a.号.length; ++i) if (a.号[i] !== b.号[i]) return a.号[i] - b.号[i]; return 0; };
   for (let L = 2; L <= 最长词; ++L) 词组[L].sort(比);
-  return { 字们, 字读音, 字代价, 码位字号, 词组 };
+  return { 字们, 字读音, 字代价, 码位字号, 词组, 补词数: 补词.length };
 }
 
 function 写表(表, 输出, 说明) {
-  const { 字们, 字读音, 字代价, 码位字号, 词组 } = 表;
+  const { 字们, 字读音, 字代价, 码位字号, 词组, 补词数 } = 表;
   const 字数 = 字们.length;
   if (字数 >= 65535) throw new Error('字号超过十六位');
   // 音节池。
@@ -142,7 +162,7 @@ function 写表(表, 输出, 说明) {
   块.push(组表 + '};\n');
   const 词数 = 词组.reduce((n, 组) => n + (组 ? 组.length : 0), 0);
   const 头 = `// 由 工具/生成拼音词表.mjs ${说明}生成，勿手改。\n` +
-    `// 字 ${字数} 个，音节 ${音节.length} 种，词 ${词数} 个（二至 ${最长词} 字），码位页 ${页们.length} 个。\n` +
+    `// 字 ${字数} 个，音节 ${音节.length} 种，词 ${词数} 个（二至 ${最长词} 字，含长词里的片段 ${补词数} 个），码位页 ${页们.length} 个。\n` +
     `#include "运行时支持库/原生/拼音词表.hpp"\n\n` +
     `static_assert(词表最长词 == ${最长词}, "词表与头文件不符");\n\n`;
   fs.writeFileSync(输出, 头 + 块.join('\n'));
