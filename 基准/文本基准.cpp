@@ -1,4 +1,4 @@
-// 文本：拼音对 ICU 转写；通字符拆拼与子串查找随长度线性增长。
+// 文本：按词读的拼音对逐字查码位表、对 ICU 转写；通字符拆拼与子串查找随长度线性增长。
 #include <string>
 #include <vector>
 
@@ -6,6 +6,7 @@
 #include "标准库/数据结构/字符串术.hpp"
 #include "运行时支持库/原生/字符串.hpp"
 #include "运行时支持库/原生/拼音.hpp"
+#include "运行时支持库/原生/拼音表.hpp"
 #ifdef 禾语_基准有ICU
 #include <unicode/translit.h>
 #endif
@@ -13,27 +14,58 @@
 namespace {
 namespace 术 = 标准库::数据结构::字符串术;
 
-// 常见的二至四字程序名。
-const char *const 名字们[] = {"终端", "组织度", "文档管理", "计算器", "浏览器", "记事本", "禾语", "图片查看器"};
+// 常见的二至四字程序名，多音字不少。
+const char *const 名字们[] = {"终端", "组织度", "文档管理", "计算器", "银行对账", "重庆旅行", "音乐", "地图",
+                             "长大", "记事本", "调整行程", "重启服务"};
 constexpr int64_t 名字数 = sizeof 名字们 / sizeof 名字们[0];
 
-void 本表拼音(benchmark::State &状态) {
+void 按词拼音(benchmark::State &状态) {
   std::vector<值> 名;
   for (auto n : 名字们) 名.push_back(静态串值(n));
   for (auto _ : 状态)
     for (值 n : 名) benchmark::DoNotOptimize(禾语_字符串转无调拼音(n));
   状态.SetItemsProcessed(状态.iterations() * 名字数);
 }
-BENCHMARK(本表拼音);
+BENCHMARK(按词拼音);
 
-void 本表首字母(benchmark::State &状态) {
+void 按词首字母(benchmark::State &状态) {
   std::vector<值> 名;
   for (auto n : 名字们) 名.push_back(静态串值(n));
   for (auto _ : 状态)
     for (值 n : 名) benchmark::DoNotOptimize(禾语_字符串转拼音首字母(n));
   状态.SetItemsProcessed(状态.iterations() * 名字数);
 }
-BENCHMARK(本表首字母);
+BENCHMARK(按词首字母);
+
+// 对照：不切分，每个字查码位表的一个读音（按词读之前的做法），同样先数长度再写进新堆串。
+uint64_t 逐字转写(const unsigned char *s, uint64_t n, char *出) {
+  uint64_t 长 = 0;
+  for (uint64_t p = 0; p < n;) {
+    uint32_t 码位 = s[p];
+    int 宽 = 码位 < 0x80 ? 1 : 码位 < 0xE0 ? 2 : 码位 < 0xF0 ? 3 : 4;
+    码位 &= 宽 == 1 ? 0x7F : 宽 == 2 ? 0x1F : 宽 == 3 ? 0x0F : 0x07;
+    for (int k = 1; k < 宽 && p + k < n; ++k) 码位 = (码位 << 6) | (s[p + k] & 0x3F);
+    p += 宽;
+    uint16_t 项 = 拼音表项(码位) & static_cast<uint16_t>(~拼音表汉字标记);
+    for (uint32_t k = 拼写起点[项]; k < 拼写起点[项 + 1]; ++k, ++长)
+      if (出) 出[长] = 拼写池[k];
+  }
+  return 长;
+}
+
+void 逐字拼音(benchmark::State &状态) {
+  std::vector<值> 名;
+  for (auto n : 名字们) 名.push_back(静态串值(n));
+  for (auto _ : 状态)
+    for (值 n : 名) {
+      const auto *b = reinterpret_cast<const unsigned char *>(串字节(n));
+      值 r = 新建堆串(逐字转写(b, 串长度(n), nullptr), {&n});
+      逐字转写(b, 串长度(n), const_cast<char *>(串字节(r)));
+      benchmark::DoNotOptimize(r);
+    }
+  状态.SetItemsProcessed(状态.iterations() * 名字数);
+}
+BENCHMARK(逐字拼音);
 
 #ifdef 禾语_基准有ICU
 // 平台服务做的两步：转成拉丁字母，再去掉组合附标；结果取回 UTF-8。
@@ -113,8 +145,9 @@ BENCHMARK(是子字符串混排文本)->Arg(1 << 20);
 
 [[maybe_unused]] const bool 已登记 = [] {
 #ifdef 禾语_基准有ICU
-  登记比值({"ICU转写", "本表拼音", "ICU 转写对本表拼音（目标 ≥ 100×）"});
+  登记比值({"ICU转写", "按词拼音", "ICU 转写对按词读的拼音（目标 ≥ 100×）"});
 #endif
+  登记比值({"按词拼音", "逐字拼音", "按词读对逐字查码位表"});
   登记比值({"通字符往返/1048576", "通字符往返/65536", "一兆对六十四千字节（线性时约 16×）"});
   登记比值({"是子字符串最坏/1048576", "是子字符串最坏/65536", "一兆对六十四千字节（线性时约 16×）"});
   登记比值({"是子字符串短针最坏/1048576", "是子字符串短针最坏/65536", "一兆对六十四千字节（线性时约 16×）"});

@@ -1,4 +1,4 @@
-// 拼音：全拼与首字母的取字规则、码位表的转写、回退规则；不带码位表的构建里只剩回退规则。
+// 拼音：全拼与首字母的取字规则、汉字按词读、码位表的转写、回退规则；不带表的构建里只剩回退规则。
 #include "测试/测试辅助.hpp"
 #include "运行时支持库/原生/拼音.hpp"
 
@@ -47,6 +47,70 @@ TEST(拼音, 码位表的转写) {
     EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
     EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
   }
+}
+
+TEST(拼音, 汉字按词读) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  const 拼音例 例[] = {
+      // 多音字随词读。
+      {"银行", "yinhang", "yh"},
+      {"重庆", "chongqing", "cq"},
+      {"音乐", "yinyue", "yy"},
+      {"地图", "ditu", "dt"},
+      {"地址", "dizhi", "dz"},
+      {"了解", "liaojie", "lj"},
+      {"长城", "changcheng", "cc"},
+      {"长大", "zhangda", "zd"},
+      {"长期", "changqi", "cq"},
+      {"行业", "hangye", "hy"},
+      {"首都", "shoudu", "sd"},
+      {"重新", "chongxin", "cx"},
+      {"调整", "tiaozheng", "tz"},
+      {"银行行长", "yinhanghangzhang", "yhhz"},
+      {"银行对账", "yinhangduizhang", "yhdz"},
+      {"重庆旅行", "chongqingluxing", "cqlx"},
+      {"重启服务", "chongqifuwu", "cqfw"},
+      // 不在词里的字读最常见的音。
+      {"地", "di", "d"},
+      {"的", "de", "d"},
+      {"行", "xing", "x"},
+      {"了", "le", "l"},
+      // 繁体按简体读。
+      {"銀行", "yinhang", "yh"},
+      {"重慶", "chongqing", "cq"},
+      {"音樂", "yinyue", "yy"},
+      {"地圖", "ditu", "dt"},
+      {"長城", "changcheng", "cc"},
+      {"長大", "zhangda", "zd"},
+      {"行業", "hangye", "hy"},
+      {"銀行行長", "yinhanghangzhang", "yhhz"},
+      {"銀行對賬", "yinhangduizhang", "yhdz"},
+      {"終端", "zhongduan", "zd"},
+      {"乾坤", "qiankun", "qk"},
+      {"乾燥", "ganzao", "gz"},
+      // 汉字段被其他字节隔开，各段自己切分。
+      {"报告2026.txt", "baogao2026txt", "bg2t"},
+      {"重庆-行程.md", "chongqingxingchengmd", "cqxcm"},
+      {"重启服务v2", "chongqifuwuv2", "cqfwv"},
+      {"长 大", "changda", "cd"},
+      {"行😀长", "xingchang", "xc"},
+      // 词表外的汉字照码位表读，也把段隔开。
+      {"重𠀀庆", "zhongheqing", "zhq"},
+  };
+  for (auto &e : 例) {
+    EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
+    EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
+  }
+}
+
+TEST(拼音, 很长的汉字段分块读) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  std::string 长, 期望;
+  for (int i = 0; i < 300; ++i) {
+    长 += "银行";
+    期望 += "yinhang";
+  }
+  EXPECT_EQ(全拼(长), 期望);
 }
 
 TEST(拼音, 回退规则) {

@@ -6,7 +6,7 @@
 #include "杂项.hpp"
 #include "运行时栈.hpp"
 #ifndef 禾语_无拼音表
-#include "拼音表.hpp"
+#include "拼音词表.hpp"
 #endif
 
 namespace {
@@ -16,9 +16,10 @@ inline bool 是字母数字(unsigned char c) {
 }
 inline char 小写(unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c | 0x20 : c); }
 
-// 逐字节收下拉丁文本；出 为空时只数长度。
+// 逐字节收下拉丁文本：写进 出 的前 容量 个字节，长 数全部。
 struct 拼写输出 {
   char *出;
+  uint64_t 容量;
   bool 首字母;
   uint64_t 长 = 0;
   bool 前为字母数字 = false;
@@ -26,7 +27,7 @@ struct 拼写输出 {
   void 收(unsigned char c) {
     bool 字母数字 = 是字母数字(c);
     if (字母数字 && (!首字母 || !前为字母数字)) {
-      if (出) 出[长] = 小写(c);
+      if (长 < 容量) 出[长] = 小写(c);
       ++长;
     }
     前为字母数字 = 字母数字;
@@ -65,10 +66,73 @@ int32_t 解码(const unsigned char *s, uint64_t n, uint64_t p, uint64_t &宽) {
   return static_cast<int32_t>(码位);
 }
 
-// 把文本按码位表转成拉丁拼写并收进 输出：ASCII 原样；汉字的音节与左右隔开；
-// 其他文字的拼写接着左右的字母；表里没有的字符与不合法的字节都是分隔。
+// 词表里的一段汉字（字号）按词读：最大概率切分，即各词代价之和最小（动态规划），
+// 不在任何词里的字是它自己，读最常见的音。每个音节与左右隔开。
+constexpr int 段长上限 = 128;
+
+// 长 L、首字为 号[0] 的词里找 号[1…L−1]；找到时给出代价与读法。
+bool 查词(const uint16_t *号, int L, uint8_t &代价, uint16_t &读法) {
+  const 词表词组 &组 = 词表词组们[L];
+  uint32_t 低 = 组.首字起[号[0]], 高 = 组.首字起[号[0] + 1];
+  const int 尾长 = L - 1;
+  while (低 < 高) {
+    uint32_t 中 = 低 + (高 - 低) / 2;
+    const uint16_t *尾 = 组.尾 + static_cast<uint64_t>(中) * 尾长;
+    int 比 = 0;
+    for (int t = 0; t < 尾长 && 比 == 0; ++t) 比 = 尾[t] < 号[1 + t] ? -1 : 尾[t] > 号[1 + t] ? 1 : 0;
+    if (比 == 0) {
+      代价 = 组.代价[中];
+      读法 = 组.读法[组.读法号[中]];
+      return true;
+    }
+    if (比 < 0) 低 = 中 + 1;
+    else 高 = 中;
+  }
+  return false;
+}
+
+void 读汉字段(const uint16_t *号, int n, 拼写输出 &输出) {
+  uint32_t 最小[段长上限 + 1];
+  uint8_t 词长[段长上限 + 1];
+  uint16_t 读法[段长上限 + 1];
+  最小[0] = 0;
+  for (int j = 1; j <= n; ++j) 最小[j] = UINT32_MAX;
+  for (int i = 0; i < n; ++i) {
+    uint32_t 单 = 最小[i] + 词表字代价[号[i]];
+    if (单 < 最小[i + 1]) {
+      最小[i + 1] = 单;
+      词长[i + 1] = 1;
+      读法[i + 1] = 0;
+    }
+    for (int L = 2; L <= 词表最长词 && i + L <= n; ++L) {
+      uint8_t 代价;
+      uint16_t 法;
+      if (!查词(号 + i, L, 代价, 法)) continue;
+      if (最小[i] + 代价 < 最小[i + L]) {
+        最小[i + L] = 最小[i] + 代价;
+        词长[i + L] = static_cast<uint8_t>(L);
+        读法[i + L] = 法;
+      }
+    }
+  }
+  // 从尾倒着找出每个字的读音序号，再顺着写出。
+  uint8_t 序号[段长上限];
+  for (int j = n; j > 0; j -= 词长[j])
+    for (int t = 0; t < 词长[j]; ++t) 序号[j - 词长[j] + t] = static_cast<uint8_t>((读法[j] >> (2 * t)) & 3);
+  for (int i = 0; i < n; ++i) {
+    uint16_t 音 = 词表字读音[词表字读音起[号[i]] + 序号[i]];
+    输出.隔开();
+    for (uint16_t k = 词表音节起[音]; k < 词表音节起[音 + 1]; ++k) 输出.收(static_cast<unsigned char>(词表音节池[k]));
+    输出.隔开();
+  }
+}
+
+// 把文本转成拉丁拼写并收进 输出：ASCII 原样；词表里的汉字成段按词读；
+// 其余字符查码位表：汉字的音节与左右隔开，其他文字的拼写接着左右的字母；
+// 表里没有的字符与不合法的字节都是分隔。
 void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
   uint64_t p = 0;
+  uint16_t 段[段长上限];
   while (p < n) {
     if (s[p] < 0x80) {
       输出.收(s[p++]);
@@ -79,6 +143,21 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
     if (码位 < 0) {
       输出.隔开();
       ++p;
+      continue;
+    }
+    uint16_t 字 = 词表字号(static_cast<uint32_t>(码位));
+    if (字 != 0) {
+      // 收下一段词表里的字（太长的段切开）。
+      int 段长 = 0;
+      段[段长++] = 字;
+      p += 宽;
+      while (p < n && 段长 < 段长上限 && s[p] >= 0x80) {
+        码位 = 解码(s, n, p, 宽);
+        if (码位 < 0 || (字 = 词表字号(static_cast<uint32_t>(码位))) == 0) break;
+        段[段长++] = 字;
+        p += 宽;
+      }
+      读汉字段(段, 段长, 输出);
       continue;
     }
     p += 宽;
@@ -98,6 +177,14 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
 }
 #endif
 }  // namespace
+
+#ifndef 禾语_无拼音表
+uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出, uint64_t 容量) {
+  拼写输出 输出{出, 容量, 标志 == 1};
+  转写(s, n, 输出);
+  return 输出.长;
+}
+#endif
 
 值 拉丁拼写回退(值 s) {
   uint64_t n = 串长度(s);
@@ -123,12 +210,13 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
 #ifdef 禾语_无拼音表
   return 拉丁拼写回退(s);
 #else
-  // 先数长度，再直接写进新堆串（分配可能回收，之后重取字节）。
-  拼写输出 计数{nullptr, 标志 == 1};
-  转写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 计数);
-  值 r = 新建堆串(计数.长, {&s});
-  拼写输出 写{const_cast<char *>(串字节(r)), 标志 == 1};
-  转写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 写);
+  // 先转进栈上的缓冲并数出长度，再建新堆串（分配可能回收，之后重取字节）；缓冲放不下时再转一遍。
+  char 缓冲[256];
+  uint64_t 长 = 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 缓冲, sizeof 缓冲);
+  值 r = 新建堆串(长, {&s});
+  char *出 = const_cast<char *>(串字节(r));
+  if (长 <= sizeof 缓冲) std::memcpy(出, 缓冲, 长);
+  else 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 出, 长);
   return r;
 #endif
 }
