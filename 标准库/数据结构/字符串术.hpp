@@ -1,5 +1,9 @@
 // 字符串术：按字符（通字符）计位置与长度的字符串操作，少数几个直接按字节。
 #pragma once
+#include <initializer_list>
+#include <string_view>
+
+#include "运行时支持库/原生/字符串.hpp"
 #include "运行时支持库/禾语函数.hpp"
 
 namespace 标准库::数据结构::字符串术 {
@@ -8,4 +12,34 @@ extern 值 串转通字符, 获取字符, 通字符转串, 合并, 串组合并,
     串从左搜索单个, 串从右搜索单个, 字节长度, 字符转整数, 字节转字符串, 字符串转无调拼音, 字符串转拼音首字母,
     串是模糊子序列吗, 串含非阿斯基字符吗, 串查找替换, 多态列表示, 串列表示, 可选值表示;
 跳转 初始化(值 *帧);
+
+// —— C++ 接口 ——
+// 体里按字节建串、切串、量字符。可能回收的几个把堆值参数当临时根，返回前更新。
+using ::是续字节;
+using ::字符末;
+// 逐字节相等，与 字符串相等吗 同义。
+inline bool 两串相等(值 甲, 值 乙) { return 串视图(甲) == 串视图(乙); }
+inline bool 串等于文字(值 s, std::string_view 文字) { return 串视图(s) == 文字; }
+// 与 串含非阿斯基字符吗 同义：有字符的首字节大于 127，即串首字节大于 127，或之后有 0xC0 及以上的字节。
+inline bool 含非阿斯基字符(值 s) {
+  std::string_view v = 串视图(s);
+  if (v.empty()) return false;
+  if (static_cast<unsigned char>(v[0]) > 127) return true;
+  for (size_t i = 1; i < v.size(); ++i)
+    if (static_cast<unsigned char>(v[i]) >= 0xC0) return true;
+  return false;
+}
+// 文本在堆外（C++ 串、原生缓冲）的新串；可能回收。
+inline 值 建串(std::string_view 文本) { return 新建堆串(文本.data(), 文本.size()); }
+// s 的 [起, 起+长) 字节的新串；可能回收。
+inline 值 切取字节(值 s, uint64_t 起, uint64_t 长) { return 复制字节片段(s, 起, 长); }
+// 两遍拼出新串：遍(片) 把各片交给 片(字节, 长) 或 片(串)，每遍都从 根 与帧槽重取堆值；可能回收一次。
+template <class 遍历>
+值 拼出串(遍历 &&遍, std::initializer_list<值 *> 根 = {}) {
+  return 两遍拼出(遍, 根);
+}
+// 一次建许多串：先 备好空间（可能回收）备齐 串所占槽位 之和与别的格，之后 在备好空间建串 不回收。
+inline uint64_t 串所占槽位(uint64_t 长) { return 堆串槽位数(长 + 1); }
+inline void 备好空间(uint64_t 槽位数, std::initializer_list<值 *> 根) { 禾语_请求堆空间(槽位数, 根); }
+inline 值 在备好空间建串(std::string_view 文本) { return 在已备空间建堆串(文本.data(), 文本.size()); }
 }  // namespace 标准库::数据结构::字符串术

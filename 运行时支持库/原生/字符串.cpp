@@ -145,16 +145,6 @@ static int JSON转义(unsigned char c) {
 
 // —— 通字符 ——
 
-值 在备好空间建串(const char *字节, uint64_t 长) {
-  uint64_t L = 长 + 1;
-  uint64_t 槽位数 = 堆串槽位数(L);
-  值 *p = 分配(槽位数);
-  p[0] = {0, (L << 16) | 种类_串头};
-  p[槽位数 - 1] = 元;
-  std::memcpy(reinterpret_cast<char *>(p + 1), 字节, 长);
-  return {reinterpret_cast<uint64_t>(p), (L << 16) | 种类_堆串};
-}
-
 值 禾语_获取通字符(值 s) {
   uint64_t n = 字节数(s);
   if (n == 0) return 对子(元组值(nullptr, 0), 整数值(0));
@@ -166,7 +156,7 @@ static int JSON转义(unsigned char c) {
   uint64_t 起 = 0;
   for (uint64_t k = 0; k < 个数; ++k) {
     uint64_t 末 = 字符末(b, n, 起);
-    格[k] = 在备好空间建串(b + 起, 末 - 起);
+    格[k] = 在已备空间建堆串(b + 起, 末 - 起);
     起 = 末;
   }
   return 对子(元组值(格, 个数), 整数值(static_cast<int64_t>(个数)));
