@@ -3,30 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "标准库/数据结构/字符串术.hpp"
+
 namespace 禾语终端::交互编辑::显示 {
 namespace {
+using 标准库::数据结构::字符串术::解一个字符;
+using 标准库::数据结构::字符串术::解出字符;
 constexpr std::string_view 替换字符 = "\xEF\xBF\xBD";
 
-// 解出 s[i] 起的一个 UTF-8 字符；坏的序列（截断、超长、代理区、越界）只吞一个字节，码位给 -1。
-struct 解码 {
-  char32_t 码位;
-  size_t 长;
-  bool 坏;
-};
-解码 解一个(std::string_view s, size_t i) {
-  auto 字节 = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char 首 = 字节(i);
-  if (首 < 0x80) return {首, 1, false};
-  size_t 长 = 首 >= 0xC2 && 首 <= 0xDF ? 2 : 首 >= 0xE0 && 首 <= 0xEF ? 3 : 首 >= 0xF0 && 首 <= 0xF4 ? 4 : 0;
-  if (长 == 0 || i + 长 > s.size()) return {0, 1, true};
-  char32_t 码位 = 首 & (0x7F >> 长);
-  for (size_t k = 1; k < 长; ++k) {
-    if ((字节(i + k) & 0xC0) != 0x80) return {0, 1, true};
-    码位 = (码位 << 6) | (字节(i + k) & 0x3F);
-  }
-  bool 超长 = (长 == 3 && 码位 < 0x800) || (长 == 4 && 码位 < 0x10000);
-  if (超长 || (码位 >= 0xD800 && 码位 <= 0xDFFF) || 码位 > 0x10FFFF) return {0, 1, true};
-  return {码位, 长, false};
+// s[i] 起的一个字符，坏的 UTF-8 只占一个字节、码位 −1。
+解出字符 解一个(std::string_view s, size_t i) {
+  return 解一个字符(reinterpret_cast<const unsigned char *>(s.data()), s.size(), i);
 }
 
 // 颜色序列 ESC [ 参数 m 的长度，不是则 0。
@@ -46,8 +33,8 @@ void 逐个(std::string_view s, 序列处理 序列, 字符处理 字符) {
       i += n;
       continue;
     }
-    解码 d = 解一个(s, i);
-    字符(s.substr(i, d.长), d.坏 ? 1 : 码位宽度(d.码位));
+    解出字符 d = 解一个(s, i);
+    字符(s.substr(i, d.长), d.码位 < 0 ? 1 : 码位宽度(static_cast<char32_t>(d.码位)));
     i += d.长;
   }
 }
@@ -70,8 +57,8 @@ std::string 可见形式(std::string_view 文本, bool 保留颜色) {
       i += n;
       continue;
     }
-    解码 d = 解一个(文本, i);
-    if (d.坏 || (d.码位 >= 0x80 && d.码位 < 0xA0)) {
+    解出字符 d = 解一个(文本, i);
+    if (d.码位 < 0 || (d.码位 >= 0x80 && d.码位 < 0xA0)) {
       出.append(替换字符);
     } else if (d.码位 < 0x20 || d.码位 == 0x7F) {
       出.push_back('^');

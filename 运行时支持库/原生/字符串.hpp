@@ -22,6 +22,41 @@ inline uint64_t 字符末(const char *s, uint64_t n, uint64_t p) {
   while (p < n && 是续字节(static_cast<unsigned char>(s[p]))) ++p;
   return p;
 }
+// 严格地解出 s[p] 起的一个 UTF-8 字符（p < n）：码位与字节数。坏首字节、截断、超长编码、代理区与
+// U+10FFFF 以上都不合法：码位 −1，字节数 1。
+struct 解出字符 {
+  int32_t 码位;
+  uint64_t 长;
+};
+inline 解出字符 解一个字符(const unsigned char *s, uint64_t n, uint64_t p) {
+  unsigned char c = s[p];
+  if (c < 0x80) return {c, 1};
+  uint64_t 宽;
+  uint32_t 码位, 下限 = 0x80, 上限 = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    宽 = 2;
+    码位 = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    宽 = 3;
+    码位 = c & 0x0F;
+    if (c == 0xE0) 下限 = 0xA0;
+    if (c == 0xED) 上限 = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    宽 = 4;
+    码位 = c & 0x07;
+    if (c == 0xF0) 下限 = 0x90;
+    if (c == 0xF4) 上限 = 0x8F;
+  } else {
+    return {-1, 1};
+  }
+  if (n - p < 宽) return {-1, 1};
+  for (uint64_t k = 1; k < 宽; ++k) {
+    unsigned char d = s[p + k];
+    if (d < (k == 1 ? 下限 : 0x80) || d > (k == 1 ? 上限 : 0xBF)) return {-1, 1};
+    码位 = (码位 << 6) | (d & 0x3F);
+  }
+  return {static_cast<int32_t>(码位), 宽};
+}
 // 前 n 个字节里的字符数（成块比较）。
 uint64_t 通字符数(const char *s, uint64_t n);
 // 拆一个 字节数 字节、个数 个字符的串时，全部通字符串所占槽位数的上界。

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "字符串.hpp"
 #include "杂项.hpp"
 #include "运行时栈.hpp"
 #ifndef 禾语_无拼音表
@@ -37,35 +38,6 @@ struct 拼写输出 {
 };
 
 #ifndef 禾语_无拼音表
-// 解一个 UTF-8 字符（拒绝过长编码与代理码位）；不合法时返回 −1。
-int32_t 解码(const unsigned char *s, uint64_t n, uint64_t p, uint64_t &宽) {
-  unsigned char c = s[p];
-  uint32_t 码位, 下限 = 0x80, 上限 = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    宽 = 2;
-    码位 = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    宽 = 3;
-    码位 = c & 0x0F;
-    if (c == 0xE0) 下限 = 0xA0;
-    if (c == 0xED) 上限 = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    宽 = 4;
-    码位 = c & 0x07;
-    if (c == 0xF0) 下限 = 0x90;
-    if (c == 0xF4) 上限 = 0x8F;
-  } else {
-    return -1;
-  }
-  if (n - p < 宽) return -1;
-  for (uint64_t k = 1; k < 宽; ++k) {
-    unsigned char d = s[p + k];
-    if (d < (k == 1 ? 下限 : 0x80) || d > (k == 1 ? 上限 : 0xBF)) return -1;
-    码位 = (码位 << 6) | (d & 0x3F);
-  }
-  return static_cast<int32_t>(码位);
-}
-
 // 词表里的一段汉字（字号）按词读：最大概率切分，即各词代价之和最小（动态规划），
 // 不在任何词里的字是它自己，读最常见的音。每个音节与左右隔开。
 constexpr int 段长上限 = 128;
@@ -138,8 +110,9 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
       输出.收(s[p++]);
       continue;
     }
-    uint64_t 宽;
-    int32_t 码位 = 解码(s, n, p, 宽);
+    解出字符 d = 解一个字符(s, n, p);
+    int32_t 码位 = d.码位;
+    uint64_t 宽 = d.长;
     if (码位 < 0) {
       输出.隔开();
       ++p;
@@ -152,7 +125,9 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
       段[段长++] = 字;
       p += 宽;
       while (p < n && 段长 < 段长上限 && s[p] >= 0x80) {
-        码位 = 解码(s, n, p, 宽);
+        d = 解一个字符(s, n, p);
+        码位 = d.码位;
+        宽 = d.长;
         if (码位 < 0 || (字 = 词表字号(static_cast<uint32_t>(码位))) == 0) break;
         段[段长++] = 字;
         p += 宽;
