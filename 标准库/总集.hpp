@@ -68,6 +68,8 @@ namespace 标准库::总集 {
 总集前段定义表(总集_声明)
 禾语标准内核定义表(总集_声明)
 #undef 总集_声明
-inline constexpr int 定义数 = 57 + 禾语标准内核::定义数;
 跳转 初始化(值 *帧);
+
+// —— C++ 接口 ——
+inline constexpr int 定义数 = 57 + 禾语标准内核::定义数;
 }  // namespace 标准库::总集

@@ -189,12 +189,13 @@
   项(调试打印, ::标准库::输入输出::笔::调试打印)
 
 namespace 标准库::禾语标准内核 {
-inline 值 单字段类型() { return 构造器函数<1, 1>(); }
-inline 值 缀构造器() { return 构造器函数<2, 2>(); }
-
 #define 禾语标准内核_声明(名, 取值) extern 值 名;
 禾语标准内核定义表(禾语标准内核_声明)
 #undef 禾语标准内核_声明
-inline constexpr int 定义数 = 169;
 跳转 初始化(值 *帧);
+
+// —— C++ 接口 ——
+inline 值 单字段类型() { return 构造器函数<1, 1>(); }
+inline 值 缀构造器() { return 构造器函数<2, 2>(); }
+inline constexpr int 定义数 = 169;
 }  // namespace 标准库::禾语标准内核

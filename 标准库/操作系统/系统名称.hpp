@@ -3,6 +3,9 @@
 #include "运行时支持库/禾语函数.hpp"
 
 namespace 标准库::操作系统::系统名称 {
-extern 值 当前系统是微软Windows, 当前系统是苹果MacOS, 当前系统是Linux;
-跳转 初始化(值 *帧);
+#define 系统名称定义表(函, 常) \
+  函(当前系统是微软Windows, 1) \
+  函(当前系统是苹果MacOS, 1) \
+  函(当前系统是Linux, 1)
+禾语模块声明(系统名称定义表)
 }  // namespace 标准库::操作系统::系统名称
