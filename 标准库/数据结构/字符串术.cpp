@@ -22,39 +22,34 @@ using 多态列::罄值;
 using 可选值::可无值;
 using 可选值::可有值;
 
-struct 串视 {
-  const char *字;
-  uint64_t 长;
-};
-串视 视(值 s) { return {串字节(s), ::串长度(s)}; }
 bool 片相等(const char *甲, uint64_t 甲长, const char *乙, uint64_t 乙长) {
   return 甲长 == 乙长 && std::memcmp(甲, 乙, 甲长) == 0;
 }
 
 // 串 从字符起点 位 开始的那些字符以 前缀 的字符开头：字节相同，且前缀之后落在字符边界上。
-bool 吻合(串视 串, uint64_t 位, 串视 前缀) {
-  return 前缀.长 <= 串.长 - 位 && std::memcmp(串.字 + 位, 前缀.字, 前缀.长) == 0 &&
-         是字符边界(串.字, 串.长, 位 + 前缀.长);
+bool 吻合(std::string_view 串, uint64_t 位, std::string_view 前缀) {
+  return 前缀.size() <= 串.size() - 位 && std::memcmp(串.data() + 位, 前缀.data(), 前缀.size()) == 0 &&
+         是字符边界(串.data(), 串.size(), 位 + 前缀.size());
 }
 
 // 第 k 个字符起点（k 等于字符数时是串尾）；字符不足 k 个时返回假。
-bool 前进字符(串视 s, int64_t k, uint64_t &位) {
+bool 前进字符(std::string_view s, int64_t k, uint64_t &位) {
   if (k < 0) return false;
   位 = 0;
   for (int64_t i = 0; i < k; ++i) {
-    if (位 >= s.长) return false;
-    位 = 字符末(s.字, s.长, 位);
+    if (位 >= s.size()) return false;
+    位 = 字符末(s.data(), s.size(), 位);
   }
   return true;
 }
 
 // 倒数第 k 个字符的起点（k 为 0 时是串尾）；字符不足 k 个时返回假。
-bool 后退字符(串视 s, int64_t k, uint64_t &位) {
-  位 = s.长;
+bool 后退字符(std::string_view s, int64_t k, uint64_t &位) {
+  位 = s.size();
   for (int64_t i = 0; i < k; ++i) {
     if (位 == 0) return false;
     do --位;
-    while (位 > 0 && 是续字节(static_cast<unsigned char>(s.字[位])));
+    while (位 > 0 && 是续字节(static_cast<unsigned char>(s.data()[位])));
   }
   return true;
 }
@@ -94,14 +89,14 @@ bool 后退字符(串视 s, int64_t k, uint64_t &位) {
 值 表示(值 s) {
   return 两遍拼出(
       [&](auto &片) {
-        串视 v = 视(s);
+        std::string_view v = 串视图(s);
         片("『", 3);
         uint64_t 原样起 = 0;
-        for (uint64_t 位 = 0; 位 < v.长;) {
-          uint64_t 末 = 字符末(v.字, v.长, 位);
+        for (uint64_t 位 = 0; 位 < v.size();) {
+          uint64_t 末 = 字符末(v.data(), v.size(), 位);
           const char *转义 = nullptr;
           uint64_t 下个 = 末;
-          const char *字 = v.字 + 位;
+          const char *字 = v.data() + 位;
           uint64_t 长 = 末 - 位;
           if (片相等(字, 长, "\n", 1)) {
             转义 = "「：换行：」";
@@ -109,19 +104,19 @@ bool 后退字符(串视 s, int64_t k, uint64_t &位) {
             转义 = "「：制表：」";
           } else if (片相等(字, 长, "』", 3)) {
             转义 = "「：』：」";
-          } else if (片相等(字, 长, "「", 3) && 末 < v.长 &&
-                     片相等(v.字 + 末, 字符末(v.字, v.长, 末) - 末, "：", 3)) {
+          } else if (片相等(字, 长, "「", 3) && 末 < v.size() &&
+                     片相等(v.data() + 末, 字符末(v.data(), v.size(), 末) - 末, "：", 3)) {
             转义 = "「：「：：」";
-            下个 = 字符末(v.字, v.长, 末);
+            下个 = 字符末(v.data(), v.size(), 末);
           }
           if (转义) {
-            片(v.字 + 原样起, 位 - 原样起);
+            片(v.data() + 原样起, 位 - 原样起);
             片(转义, std::strlen(转义));
             原样起 = 下个;
           }
           位 = 下个;
         }
-        片(v.字 + 原样起, v.长 - 原样起);
+        片(v.data() + 原样起, v.size() - 原样起);
         片("』", 3);
       },
       {&s});
@@ -129,21 +124,21 @@ bool 后退字符(串视 s, int64_t k, uint64_t &位) {
 
 // 单字 在 串 里第一次（从左）或最后一次（从右）出现处的字符序数。
 值 搜索(bool 从左, 值 单字, 值 串) {
-  串视 s = 视(串), w = 视(单字);
-  if (s.长 == 0 || w.长 > s.长) return 可无值;
-  auto 命中 = [&](uint64_t 位) { return 是字符边界(s.字, s.长, 位) && 吻合(s, 位, w); };
+  std::string_view s = 串视图(串), w = 串视图(单字);
+  if (s.size() == 0 || w.size() > s.size()) return 可无值;
+  auto 命中 = [&](uint64_t 位) { return 是字符边界(s.data(), s.size(), 位) && 吻合(s, 位, w); };
   if (从左) {
-    for (uint64_t 起 = 0; 起 < s.长;) {
-      const char *m = 查找子串(s.字 + 起, s.字 + s.长, w.字, w.长);
+    for (uint64_t 起 = 0; 起 < s.size();) {
+      const char *m = 查找子串(s.data() + 起, s.data() + s.size(), w.data(), w.size());
       if (!m) break;
-      uint64_t 位 = static_cast<uint64_t>(m - s.字);
-      if (位 < s.长 && 命中(位)) return 可有值(整数值(static_cast<int64_t>(通字符数(s.字, 位))));
+      uint64_t 位 = static_cast<uint64_t>(m - s.data());
+      if (位 < s.size() && 命中(位)) return 可有值(整数值(static_cast<int64_t>(通字符数(s.data(), 位))));
       起 = 位 + 1;
     }
     return 可无值;
   }
-  for (uint64_t 位 = s.长 - w.长 + 1; 位-- > 0;) {
-    if (位 < s.长 && 命中(位)) return 可有值(整数值(static_cast<int64_t>(通字符数(s.字, 位))));
+  for (uint64_t 位 = s.size() - w.size() + 1; 位-- > 0;) {
+    if (位 < s.size() && 命中(位)) return 可有值(整数值(static_cast<int64_t>(通字符数(s.data(), 位))));
   }
   return 可无值;
 }
@@ -152,34 +147,34 @@ bool 后退字符(串视 s, int64_t k, uint64_t &位) {
 值 查找替换(值 原先, 值 查找值, 值 替换后) {
   return 两遍拼出(
       [&](auto &片) {
-        串视 s = 视(原先), w = 视(查找值);
+        std::string_view s = 串视图(原先), w = 串视图(查找值);
         uint64_t 已出 = 0;
-        for (uint64_t 起 = 0; 起 < s.长;) {
-          const char *m = 查找子串(s.字 + 起, s.字 + s.长, w.字, w.长);
+        for (uint64_t 起 = 0; 起 < s.size();) {
+          const char *m = 查找子串(s.data() + 起, s.data() + s.size(), w.data(), w.size());
           if (!m) break;
-          uint64_t 位 = static_cast<uint64_t>(m - s.字);
-          if (是字符边界(s.字, s.长, 位) && 吻合(s, 位, w)) {
-            片(s.字 + 已出, 位 - 已出);
+          uint64_t 位 = static_cast<uint64_t>(m - s.data());
+          if (是字符边界(s.data(), s.size(), 位) && 吻合(s, 位, w)) {
+            片(s.data() + 已出, 位 - 已出);
             片(替换后);
-            已出 = 起 = 位 + w.长;
+            已出 = 起 = 位 + w.size();
           } else {
             起 = 位 + 1;
           }
         }
-        片(s.字 + 已出, s.长 - 已出);
+        片(s.data() + 已出, s.size() - 已出);
       },
       {&原先, &查找值, &替换后});
 }
 
 // 贪心：查询的每个字符取目标里上一次吻合之后第一个相同的字符。
-bool 是模糊子序列(串视 查询, 串视 目标) {
+bool 是模糊子序列(std::string_view 查询, std::string_view 目标) {
   uint64_t 目 = 0;
-  for (uint64_t 查 = 0; 查 < 查询.长;) {
-    uint64_t 查末 = 字符末(查询.字, 查询.长, 查);
+  for (uint64_t 查 = 0; 查 < 查询.size();) {
+    uint64_t 查末 = 字符末(查询.data(), 查询.size(), 查);
     for (;;) {
-      if (目 >= 目标.长) return false;
-      uint64_t 目末 = 字符末(目标.字, 目标.长, 目);
-      bool 同 = 片相等(查询.字 + 查, 查末 - 查, 目标.字 + 目, 目末 - 目);
+      if (目 >= 目标.size()) return false;
+      uint64_t 目末 = 字符末(目标.data(), 目标.size(), 目);
+      bool 同 = 片相等(查询.data() + 查, 查末 - 查, 目标.data() + 目, 目末 - 目);
       目 = 目末;
       if (同) break;
     }
@@ -207,19 +202,19 @@ bool 是模糊子序列(串视 查询, 串视 目标) {
 
 禾语函数(串结尾是它吗体, 0)
   {
-    串视 s = 视(参数), 后缀 = 视(捕获(1));
-    if (后缀.长 > s.长) 返回(阴值);
-    uint64_t 位 = s.长 - 后缀.长;
-    返回(爻值(是字符边界(s.字, s.长, 位) && 吻合(s, 位, 后缀)));
+    std::string_view s = 串视图(参数), 后缀 = 串视图(捕获(1));
+    if (后缀.size() > s.size()) 返回(阴值);
+    uint64_t 位 = s.size() - 后缀.size();
+    返回(爻值(是字符边界(s.data(), s.size(), 位) && 吻合(s, 位, 后缀)));
   }
 禾语函数结束
 
-禾语表达式函数(串开头是它吗体, 爻值(吻合(视(参数), 0, 视(捕获(1)))))
+禾语表达式函数(串开头是它吗体, 爻值(吻合(串视图(参数), 0, 串视图(捕获(1)))))
 
 禾语函数(去除串结尾体, 0)
   {
     uint64_t 位;
-    if (!后退字符(视(参数), static_cast<int64_t>(通字符数(串字节(捕获(1)), ::串长度(捕获(1)))), 位))
+    if (!后退字符(串视图(参数), static_cast<int64_t>(通字符数(串字节(捕获(1)), ::串长度(捕获(1)))), 位))
       尾调用(语言核心::异常::发生事故, 多态列::索引异常());
     返回(复制字节片段(参数, 0, 位));
   }
@@ -228,7 +223,7 @@ bool 是模糊子序列(串视 查询, 串视 目标) {
 禾语函数(去除串开头体, 0)
   {
     uint64_t 位;
-    if (!前进字符(视(参数), static_cast<int64_t>(通字符数(串字节(捕获(1)), ::串长度(捕获(1)))), 位))
+    if (!前进字符(串视图(参数), static_cast<int64_t>(通字符数(串字节(捕获(1)), ::串长度(捕获(1)))), 位))
       尾调用(语言核心::异常::发生事故, 多态列::索引异常());
     返回(复制字节片段(参数, 位, ::串长度(参数) - 位));
   }
@@ -239,13 +234,13 @@ bool 是模糊子序列(串视 查询, 串视 目标) {
 // 获取子字符串(起, 止, 串)：先跳过 起 个字符（越界即索引异常），再取 止 − 起 个，负数取余下全部。
 禾语函数(获取子字符串体, 0)
   {
-    串视 s = 视(参数);
-    uint64_t 起位, 止位 = s.长;
+    std::string_view s = 串视图(参数);
+    uint64_t 起位, 止位 = s.size();
     if (!前进字符(s, 取整数(捕获(1)), 起位)) 尾调用(语言核心::异常::发生事故, 多态列::索引异常());
     int64_t 个数 = static_cast<int64_t>(捕获(2).载荷 - 捕获(1).载荷);
     if (个数 >= 0) {
       止位 = 起位;
-      for (uint64_t k = static_cast<uint64_t>(个数); k > 0 && 止位 < s.长; --k) 止位 = 字符末(s.字, s.长, 止位);
+      for (uint64_t k = static_cast<uint64_t>(个数); k > 0 && 止位 < s.size(); --k) 止位 = 字符末(s.data(), s.size(), 止位);
     }
     返回(复制字节片段(参数, 起位, 止位 - 起位));
   }
@@ -267,7 +262,7 @@ bool 是模糊子序列(串视 查询, 串视 目标) {
 禾语表达式函数(字节转字符串体, 禾语_字节转字符串(参数))
 禾语表达式函数(字符串转无调拼音体, 禾语_字符串转无调拼音(参数))
 禾语表达式函数(字符串转拼音首字母体, 禾语_字符串转拼音首字母(参数))
-禾语表达式函数(串是模糊子序列吗体, 爻值(是模糊子序列(视(捕获(1)), 视(参数))))
+禾语表达式函数(串是模糊子序列吗体, 爻值(是模糊子序列(串视图(捕获(1)), 串视图(参数))))
 禾语表达式函数(串含非阿斯基字符吗体, 爻值(含非阿斯基字符(参数)))
 
 // 查找值为空时每处都吻合却不前进：原样返回 原先。
