@@ -262,6 +262,14 @@ static int 后续字节数(unsigned char 首) {
 // 窗口变了、停下后继续时交出的键：Ctrl-L，编辑器不理它，照常重绘。
 static constexpr char 重绘键 = 0x0C;
 
+值 禾语_终端还有按键() {
+  struct pollfd 等{0, POLLIN, 0};
+  int 就绪;
+  do 就绪 = poll(&等, 1, 0);
+  while (就绪 < 0 && errno == EINTR);
+  return 爻值(就绪 == 1 && (等.revents & POLLIN));
+}
+
 值 禾语_读取终端按键() {
   if (等到唤醒()) return 元组(阳值, 新建堆串(&重绘键, 1));
   char 缓冲[按键上限];
