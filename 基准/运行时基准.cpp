@@ -1,4 +1,4 @@
-// 调用协议对直接间接调用；复制回收的吞吐与停顿。
+// 调用协议对直接间接调用；复制回收的吞吐与停顿（没有垃圾时，堆里满是垃圾时）。
 #include <cstring>
 
 #include "基准/基准辅助.hpp"
@@ -61,6 +61,18 @@ void 复制回收百万活单元(benchmark::State &状态) {
   状态.SetBytesProcessed(状态.iterations() * 2 * 1000000 * 16);
 }
 
+// 同样的活列，但回收前堆里满是垃圾（像交互会话那样写到九成）：停顿里有放掉旧堆的代价。只量回收本身。
+void 回收满堆垃圾(benchmark::State &状态) {
+  if (种类(活列) == 种类_空值) 建活列();
+  constexpr uint64_t 块 = 4096;
+  for (auto _ : 状态) {
+    状态.PauseTiming();
+    while (禾语_当前分配指针 + 块 < 禾语_当前堆垃圾回收阈值) std::memset(static_cast<void *>(分配(块)), 0, 块 * sizeof(值));
+    状态.ResumeTiming();
+    回收一次();
+  }
+}
+
 // 基线：同样字节数的一次 memcpy 到新映射的内存。
 void 同量内存复制(benchmark::State &状态) {
   const size_t 字节 = 2 * 1000000 * 16;
@@ -75,10 +87,12 @@ void 同量内存复制(benchmark::State &状态) {
 
 BENCHMARK(复制回收百万活单元)->Unit(benchmark::kMillisecond);
 BENCHMARK(同量内存复制)->Unit(benchmark::kMillisecond);
+BENCHMARK(回收满堆垃圾)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 [[maybe_unused]] const bool 已登记 = [] {
   登记比值({"协议调用", "直接间接调用", "调用并返回一次的代价（目标 ≤ 10×）"});
   登记比值({"复制回收百万活单元", "同量内存复制", "复制回收对纯内存复制"});
+  登记比值({"回收满堆垃圾/iterations:10", "复制回收百万活单元", "满堆垃圾时的停顿 对 没有垃圾时"});
   return true;
 }();
 }  // namespace
