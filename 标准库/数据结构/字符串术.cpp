@@ -303,6 +303,11 @@ bool 含非阿斯基(串视 s) {
 禾语函数结束
 }  // namespace
 
+bool 开头吻合(std::string_view 前缀, std::string_view 串) { return 吻合({串.data(), 串.size()}, 0, {前缀.data(), 前缀.size()}); }
+bool 模糊子序列吗(std::string_view 查询, std::string_view 目标) {
+  return 是模糊子序列({查询.data(), 查询.size()}, {目标.data(), 目标.size()});
+}
+
 禾语初始化函数(初始化, 0)
   定义(串转通字符, 定义函数<串转通字符体, 1>());
   定义(获取字符, 串转通字符);
