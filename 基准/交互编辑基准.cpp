@@ -1,44 +1,195 @@
-// 行编辑器：一次按键到重绘完（当前词的候选：列目录、拼音筛选、补全文本；画编辑行与候选窗口），
-// 目录里两千个中文名、两千个 ASCII 名，程序目录是本机 PATH 的；基线是同一目录的 readdir 加逐项 stat。
+// 交互外壳，从外面经伪终端量（像用户那样）：一次按键到重绘完、空行回车、按拼音打的命令、粘贴、
+// 许多条命令之后的常驻内存。每项的基线在同一轮里交替着量（readdir 加逐项 stat，或 dash），报中位数之比。
+// 另在进程内量每次按键、每个提示分配的堆字节。
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "基准/伪终端.hpp"
 #include "基准辅助.hpp"
 #include "禾语终端/交互编辑.hpp"
 #include "禾语终端/程序解析.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace {
-constexpr int 每种条目数 = 2000;
+const char *字头[] = {"文档", "笔记", "照片", "文件", "报告", "音乐", "视频", "数据"};
 
-// 中文名：几个常见字打头、带编号；ASCII 名：file 加编号。进程结束时留给系统清理。
-const std::string &编辑基准目录() {
-  static std::string 路径 = [] {
-    std::string 模板 = "/tmp/禾语基准-编辑-XXXXXX";
-    if (!mkdtemp(模板.data())) std::abort();
-    const char *字头[] = {"文档", "笔记", "照片", "文件", "报告", "音乐", "视频", "数据"};
-    for (int i = 0; i < 每种条目数; ++i) {
-      for (std::string 名 : {std::string(字头[i % 8]) + std::to_string(i), "file" + std::to_string(i)}) {
-        FILE *f = std::fopen((模板 + "/" + 名).c_str(), "w");
-        if (!f) std::abort();
-        std::fclose(f);
-      }
-    }
-    return 模板;
-  }();
-  return 路径;
+// 条目总数 个条目的临时目录，每 4,200 个里 2,200 个中文名，其余 ASCII 名；可执行时是一行的脚本。
+// 进程结束时留给系统清理。
+std::string 建目录(const char *用途, int 条目总数, int 中文数, bool 可执行) {
+  std::string 模板 = std::string("/tmp/禾语基准-") + 用途 + "-XXXXXX";
+  if (!mkdtemp(模板.data())) std::abort();
+  for (int i = 0; i < 条目总数; ++i) {
+    std::string 名 = i < 中文数 ? std::string(字头[i % 8]) + std::to_string(i) : "file" + std::to_string(i);
+    std::string 路径 = 模板 + "/" + 名;
+    FILE *f = std::fopen(路径.c_str(), "w");
+    if (!f) std::abort();
+    if (可执行) std::fputs("#!/bin/sh\n", f);
+    std::fclose(f);
+    if (可执行) chmod(路径.c_str(), 0755);
+  }
+  return 模板;
+}
+int 中文数(int 条目总数) { return static_cast<int>(static_cast<long long>(条目总数) * 2200 / 4200); }
+
+std::map<std::string, std::string> 环境(const std::string &PATH) {
+  return {{"PATH", PATH}, {"HOME", "/tmp"}, {"LANG", "C.UTF-8"}, {"TERM", "xterm"}, {"PS1", "$ "}};
+}
+std::string hysh提示(const std::string &目录, int 状态 = 0) {
+  std::string 状态文字 = 状态 ? "\x1b[31m" + std::to_string(状态) + " " : "";
+  return 状态文字 + "\x1b[36m" + 目录 + "\x1b[0m ❯ ";
+}
+const std::string 新提示行 = "\r\n\r\x1b[2K";
+
+// 基线：readdir 读一遍，逐项 stat。
+void 列目录逐项取状态(const std::string &目录) {
+  size_t 非目录 = 0;
+  DIR *d = opendir(目录.c_str());
+  while (struct dirent *项 = readdir(d)) {
+    struct stat 信息;
+    if (stat((目录 + "/" + 项->d_name).c_str(), &信息) == 0 && !S_ISDIR(信息.st_mode)) ++非目录;
+  }
+  closedir(d);
+  benchmark::DoNotOptimize(非目录);
+}
+double 计时(auto &&做) {
+  auto 起 = std::chrono::steady_clock::now();
+  做();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - 起).count();
 }
 
-// 进入目录、标准输出接到 /dev/null；离开时复原。
+// 报告：被测与基线的中位数（毫秒）与比值；迭代时间取被测的。
+void 报告(benchmark::State &状态, const std::vector<double> &被测, const std::vector<double> &基线) {
+  状态.counters["被测ms"] = 中位数(被测) * 1e3;
+  状态.counters["基线ms"] = 中位数(基线) * 1e3;
+  状态.counters["比值"] = 中位数(被测) / 中位数(基线);
+}
+
+// 「cat 文」之后交替打 d 与退格，每键到重绘完；第一键（列目录）不计。基线与之交替。
+void 按键到重绘(benchmark::State &状态) {
+  int 总数 = static_cast<int>(状态.range(0));
+  std::string 目录 = 建目录("按键", 总数, 中文数(总数), false);
+  伪终端外壳 外壳({HYSH_PATH}, 环境("/usr/bin:/bin"), 目录);
+  std::string P = hysh提示(目录);
+  外壳.等到结尾(P);
+  外壳.计时("cat 文", "❯ cat 文");
+  std::vector<double> 被测, 基线;
+  bool 打字 = false;
+  for (auto _ : 状态) {
+    打字 = !打字;
+    double t = 打字 ? 外壳.计时("d", "❯ cat 文d") : 外壳.计时("\x7f", "❯ cat 文");
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(计时([&] { 列目录逐项取状态(目录); }));
+  }
+  报告(状态, 被测, 基线);
+}
+BENCHMARK(按键到重绘)->Arg(500)->Arg(4200)->Arg(20000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 空行回车到下一个提示画完：PATH 上有 0、2,000、20,000 个中文名的程序；dash 在另一个伪终端上同样回车。
+void 空行回车(benchmark::State &状态) {
+  int 程序数 = static_cast<int>(状态.range(0));
+  std::string 程序目录 = 建目录("程序", 程序数, 程序数, true);
+  std::string PATH = 程序目录 + ":/usr/bin:/bin";
+  伪终端外壳 外壳({HYSH_PATH}, 环境(PATH), "/tmp"), 对照({"/bin/dash", "-i"}, 环境(PATH), "/tmp");
+  std::string P = hysh提示("/tmp");
+  外壳.等到结尾(P);
+  对照.等到结尾("$ ");
+  std::vector<double> 被测, 基线;
+  for (auto _ : 状态) {
+    double t = 外壳.计时("\r", 新提示行 + P);
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(对照.计时("\r", "\r\n$ "));
+  }
+  报告(状态, 被测, 基线);
+}
+BENCHMARK(空行回车)->Arg(0)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 按拼音首字母打一个 PATH 上（两千个中文名的程序之中）的脚本，到下一个提示；dash 按路径运行同一个脚本。
+void 拼音命令(benchmark::State &状态) {
+  std::string 程序目录 = 建目录("拼音", 2000, 2000, true);
+  std::string 脚本 = 程序目录 + "/测试程序";
+  FILE *f = std::fopen(脚本.c_str(), "w");
+  std::fputs("#!/bin/sh\n", f);
+  std::fclose(f);
+  chmod(脚本.c_str(), 0755);
+  std::string PATH = 程序目录 + ":/usr/bin:/bin";
+  伪终端外壳 外壳({HYSH_PATH}, 环境(PATH), "/tmp"), 对照({"/bin/dash", "-i"}, 环境(PATH), "/tmp");
+  std::string P = hysh提示("/tmp");
+  外壳.等到结尾(P);
+  对照.等到结尾("$ ");
+  std::vector<double> 被测, 基线;
+  for (auto _ : 状态) {
+    double t = 外壳.计时("cscx\r", 新提示行 + P);
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(对照.计时(脚本 + "\r", "\r\n$ "));
+  }
+  报告(状态, 被测, 基线);
+}
+BENCHMARK(拼音命令)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 一次粘贴 N 个字（「echo 」之后），再 Ctrl-C，到下一个提示画完：时间与写给终端的字节；dash 同样粘贴。
+void 粘贴(benchmark::State &状态) {
+  std::string 文字 = "echo ";
+  for (int64_t i = 0; i < 状态.range(0); ++i) 文字 += "文";
+  伪终端外壳 外壳({HYSH_PATH}, 环境("/usr/bin:/bin"), "/tmp"), 对照({"/bin/dash", "-i"}, 环境("/usr/bin:/bin"), "/tmp");
+  std::string P = hysh提示("/tmp");
+  外壳.等到结尾(P);
+  对照.等到结尾("$ ");
+  std::vector<double> 被测, 基线;
+  size_t 字节 = 0;
+  for (auto _ : 状态) {
+    auto 起 = std::chrono::steady_clock::now();
+    外壳.送(文字 + "\x03");
+    字节 = 外壳.等到结尾("^C" + 新提示行 + hysh提示("/tmp", 130));
+    double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - 起).count();
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(对照.计时(文字 + "\x03", "$ "));
+  }
+  报告(状态, 被测, 基线);
+  状态.counters["写出字节"] = static_cast<double>(字节);
+}
+BENCHMARK(粘贴)->Arg(2000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// 在 4,200 个条目的目录里一键一键打「true」回车，10、1,000、10,000 条命令之后的常驻内存；dash 同样。
+void 常驻内存(benchmark::State &状态) {
+  std::string 目录 = 建目录("内存", 4200, 2200, false);
+  for (auto _ : 状态) {
+    伪终端外壳 外壳({HYSH_PATH}, 环境("/usr/bin:/bin"), 目录), 对照({"/bin/dash", "-i"}, 环境("/usr/bin:/bin"), 目录);
+    std::string P = hysh提示(目录);
+    外壳.等到结尾(P);
+    对照.等到结尾("$ ");
+    int 已做 = 0;
+    for (int 目标 : {10, 1000, 10000}) {
+      for (; 已做 < 目标; ++已做) {
+        std::string 已打;
+        for (char c : std::string("true")) {
+          已打 += c;
+          外壳.计时(std::string(1, c), "❯ " + 已打);
+          对照.计时(std::string(1, c), std::string(1, c));
+        }
+        外壳.计时("\r", 新提示行 + P);
+        对照.计时("\r", "\r\n$ ");
+      }
+      状态.counters["hysh " + std::to_string(目标) + " 条 MB"] = 外壳.常驻千字节() / 1024.0;
+      状态.counters["dash " + std::to_string(目标) + " 条 MB"] = 对照.常驻千字节() / 1024.0;
+    }
+  }
+}
+BENCHMARK(常驻内存)->Iterations(1)->Unit(benchmark::kSecond);
+
+// 进程内：一次按键（当前词的候选与重绘）、一个提示（程序目录）分配的堆字节；中途回收过的一次不算。
 struct 基准现场 {
-  基准现场() : 原目录(open(".", O_RDONLY | O_DIRECTORY)), 原输出(dup(1)) {
-    if (chdir(编辑基准目录().c_str()) != 0) std::abort();
+  explicit 基准现场(const std::string &目录) : 原目录(open(".", O_RDONLY | O_DIRECTORY)), 原输出(dup(1)) {
+    if (chdir(目录.c_str()) != 0) std::abort();
     int 空 = open("/dev/null", O_WRONLY);
     dup2(空, 1);
     close(空);
@@ -53,40 +204,33 @@ struct 基准现场 {
   int 原目录, 原输出;
 };
 
-// 键入「cat 文」之后的一轮：候选（参数位置的路径补全）与重绘。
-void 按键到重绘(benchmark::State &状态) {
+template <class 做类>
+double 分配字节(做类 做) {
+  值 *前 = 禾语_当前分配指针;
+  做();
+  return 禾语_当前分配指针 >= 前 ? static_cast<double>(禾语_当前分配指针 - 前) * sizeof(值) : -1;
+}
+
+void 每键每提示堆字节(benchmark::State &状态) {
   namespace 编 = 禾语终端::交互编辑;
-  基准现场 现场;
-  基准保留格(0) = 基准应用(禾语终端::程序解析::枚举可执行程序, {元});
+  static std::string 目录 = 建目录("堆", 4200, 2200, false);
+  static std::string 程序目录 = 建目录("堆程序", 2000, 2000, true);
+  基准现场 现场(目录);
+  setenv("PATH", (程序目录 + ":/usr/bin:/bin").c_str(), 1);
   基准保留格(1) = 静态串值("\x1b[36m/tmp/禾语基准\x1b[0m ❯ ");
-  基准保留格(2) = 静态串值("cat 文");
+  基准保留格(2) = 静态串值("cat 文d");
+  std::vector<double> 每键, 每提示;
   for (auto _ : 状态) {
-    基准保留格(3) = 基准应用(编::当前匹配候选可列空词, {基准保留格(2), 基准保留格(0), 阴值});
-    值 可见 = 基准应用(编::重绘编辑器, {基准保留格(1), 基准保留格(2), 整数值(0), 基准保留格(3), 整数值(5)});
-    benchmark::DoNotOptimize(可见);
+    double 提示 = 分配字节([] { 基准保留格(0) = 基准应用(禾语终端::程序解析::枚举可执行程序, {元}); });
+    double 键 = 分配字节([] {
+      基准保留格(3) = 基准应用(编::当前匹配候选可列空词, {基准保留格(2), 基准保留格(0), 阴值});
+      基准应用(编::重绘编辑器, {基准保留格(1), 基准保留格(2), 整数值(0), 基准保留格(3), 整数值(5)});
+    });
+    if (提示 >= 0) 每提示.push_back(提示);
+    if (键 >= 0) 每键.push_back(键);
   }
-  状态.SetItemsProcessed(状态.iterations() * 2 * 每种条目数);
+  状态.counters["每键KB"] = 中位数(每键) / 1024;
+  状态.counters["每提示KB"] = 中位数(每提示) / 1024;
 }
-
-// 基线：readdir 读一遍，逐项 stat，名字复制进 C++ 字符串。
-void 列目录并逐项取状态(benchmark::State &状态) {
-  for (auto _ : 状态) {
-    std::vector<std::string> 名们;
-    DIR *目录 = opendir(编辑基准目录().c_str());
-    while (struct dirent *项 = readdir(目录)) {
-      std::string 全名 = 编辑基准目录() + "/" + 项->d_name;
-      struct stat 信息;
-      if (stat(全名.c_str(), &信息) == 0 && S_ISDIR(信息.st_mode)) continue;
-      名们.emplace_back(项->d_name);
-    }
-    closedir(目录);
-    benchmark::DoNotOptimize(名们.data());
-  }
-  状态.SetItemsProcessed(状态.iterations() * 2 * 每种条目数);
-}
-
-BENCHMARK(按键到重绘)->Unit(benchmark::kMillisecond);
-BENCHMARK(列目录并逐项取状态)->Unit(benchmark::kMillisecond);
-
-[[maybe_unused]] const bool 已登记 = (登记比值({"按键到重绘", "列目录并逐项取状态", "一次按键到重绘完 / 列目录加逐项 stat"}), true);
+BENCHMARK(每键每提示堆字节)->Unit(benchmark::kMillisecond);
 }  // namespace

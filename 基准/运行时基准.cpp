@@ -1,4 +1,4 @@
-// 调用协议对直接间接调用；复制回收的吞吐与停顿。
+// 调用协议对直接间接调用；复制回收的吞吐与停顿（没有垃圾时，堆里满是垃圾时）。
 #include <cstring>
 
 #include "基准/基准辅助.hpp"
@@ -61,6 +61,26 @@ void 复制回收百万活单元(benchmark::State &状态) {
   状态.SetBytesProcessed(状态.iterations() * 2 * 1000000 * 16);
 }
 
+// 交互会话那样的堆：十万个缀单元（3.2 MB）活着，回收前先写满垃圾到九成（或者没有垃圾），只量回收本身。
+// 满堆垃圾时停顿里多了归还旧堆那几百兆页的代价。
+值 会话活列;
+void 回收会话大小的堆(benchmark::State &状态) {
+  static const bool 已登记根 = (禾语_登记垃圾回收根(静态对象指针值(&会话活列)), true);
+  (void)已登记根;
+  会话活列 = 无字段构造值(1);
+  禾语_请求堆空间(2 * 100000);
+  for (int i = 0; i < 100000; ++i) 会话活列 = 构造(2, 整数值(i), 会话活列);
+  constexpr uint64_t 块 = 4096;
+  for (auto _ : 状态) {
+    状态.PauseTiming();
+    if (状态.range(0))
+      while (禾语_当前分配指针 + 块 < 禾语_当前堆垃圾回收阈值) std::memset(static_cast<void *>(分配(块)), 0, 块 * sizeof(值));
+    状态.ResumeTiming();
+    回收一次();
+  }
+  会话活列 = 元;
+}
+
 // 基线：同样字节数的一次 memcpy 到新映射的内存。
 void 同量内存复制(benchmark::State &状态) {
   const size_t 字节 = 2 * 1000000 * 16;
@@ -75,10 +95,12 @@ void 同量内存复制(benchmark::State &状态) {
 
 BENCHMARK(复制回收百万活单元)->Unit(benchmark::kMillisecond);
 BENCHMARK(同量内存复制)->Unit(benchmark::kMillisecond);
+BENCHMARK(回收会话大小的堆)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 [[maybe_unused]] const bool 已登记 = [] {
   登记比值({"协议调用", "直接间接调用", "调用并返回一次的代价（目标 ≤ 10×）"});
   登记比值({"复制回收百万活单元", "同量内存复制", "复制回收对纯内存复制"});
+  登记比值({"回收会话大小的堆/1/iterations:20", "回收会话大小的堆/0/iterations:20", "满堆垃圾时的停顿 对 没有垃圾时"});
   return true;
 }();
 }  // namespace

@@ -285,5 +285,8 @@ bool 是模糊子序列(std::string_view 查询, std::string_view 目标) {
 禾语函数结束
 }  // namespace
 
+bool 开头吻合(std::string_view 前缀, std::string_view 串) { return 吻合(串, 0, 前缀); }
+bool 模糊子序列吗(std::string_view 查询, std::string_view 目标) { return 是模糊子序列(查询, 目标); }
+
 禾语模块初始化(字符串术定义表)
 }  // namespace 标准库::数据结构::字符串术

@@ -49,6 +49,9 @@ using ::是续字节;
 using ::字符末;
 using ::解出字符;
 using ::解一个字符;
+// 串开头是它吗、串是模糊子序列吗的判定本身，给在 C++ 里逐个筛选的调用方。
+bool 开头吻合(std::string_view 前缀, std::string_view 串);
+bool 模糊子序列吗(std::string_view 查询, std::string_view 目标);
 // 逐字节相等，与 字符串相等吗 同义。
 inline bool 两串相等(值 甲, 值 乙) { return 串视图(甲) == 串视图(乙); }
 inline bool 串等于文字(值 s, std::string_view 文字) { return 串视图(s) == 文字; }
@@ -66,6 +69,8 @@ inline 值 建串(std::string_view 文本) { return 新建堆串(文本.data(), 
 // s 的 [起, 起+长) 字节的新串；可能回收。
 inline 值 切取字节(值 s, uint64_t 起, uint64_t 长) { return 复制字节片段(s, 起, 长); }
 // 两遍拼出新串：遍(片) 把各片交给 片(字节, 长) 或 片(串)，每遍都从 根 与帧槽重取堆值；可能回收一次。
+// 量长片：只累计长度的片（拼出串的第一遍），也可先量一段文本要多少槽位。
+using ::量长片;
 template <class 遍历>
 值 拼出串(遍历 &&遍, std::initializer_list<值 *> 根 = {}) {
   return 两遍拼出(遍, 根);

@@ -393,6 +393,15 @@ static bool 可执行(const char *路径) {
 
 值 禾语_路径可执行(值 路径) { return 爻值(可执行(串字节(路径))); }
 
+// 不跟随链接先看条目本身：链接 3（指向的东西随时会变），文件夹 2，可执行的普通文件 1，别的 0。
+值 禾语_路径类别(值 路径) {
+  struct stat 状态;
+  if (lstat(串字节(路径), &状态) != 0) return 整数值(0);
+  if (S_ISLNK(状态.st_mode)) return 整数值(3);
+  if (S_ISDIR(状态.st_mode)) return 整数值(2);
+  return 整数值(可执行(串字节(路径)) ? 1 : 0);
+}
+
 static 值 找到(值 路径) { return 元组(阳值, 路径); }
 static 值 没找到() { return 元组(阴值, 新建堆串(0)); }
 

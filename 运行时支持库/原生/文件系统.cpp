@@ -3,12 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/inotify.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
 
 #include "杂项.hpp"
 #include "运行时栈.hpp"
@@ -292,6 +298,129 @@ static bool 读状态(值 路径, struct stat &状态) { return stat(串字节(�
   struct stat 状态;
   if (!读状态(路径, 状态)) 报路径并中止("无法读取文件状态：%s\n", 路径, "获取文件修改时间失败");
   return 整数值(static_cast<int64_t>(状态.st_mtime));
+}
+
+// —— 文件夹印记 ——
+
+namespace {
+// 记下的文件夹：路径、身份与修改时间、监视号（−1 没有监视）、其后有没有变动、当前印记。
+struct 文件夹记录 {
+  std::string 路径;
+  dev_t 设备;
+  ino_t 节点;
+  timespec 修改;
+  int 监视;
+  bool 变过;
+  int64_t 印记;
+};
+constexpr size_t 记录上限 = 64;
+std::vector<文件夹记录> 文件夹记录们;
+int64_t 印记计数;
+
+bool 同一时间(const timespec &甲, const timespec &乙) { return 甲.tv_sec == 乙.tv_sec && 甲.tv_nsec == 乙.tv_nsec; }
+
+// 修改时间离现在不到一秒：同一秒里的下一次改动可能留下同样的时间。
+bool 刚改过(const timespec &修改) {
+  timespec 现在;
+  clock_gettime(CLOCK_REALTIME, &现在);
+  return 现在.tv_sec < 修改.tv_sec + 1 || (现在.tv_sec == 修改.tv_sec + 1 && 现在.tv_nsec < 修改.tv_nsec);
+}
+
+#ifdef __linux__
+// 条目的建、删、改名与属性变动（含 chmod）都会报来；描述符不阻塞，读空为止。
+constexpr uint32_t 监视事件 =
+    IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
+int 通知描述符 = -2;
+
+int 通知() {
+  if (通知描述符 == -2) 通知描述符 = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  return 通知描述符;
+}
+
+void 标记变过(int 监视) {
+  for (auto &r : 文件夹记录们)
+    if (监视 < 0 || r.监视 == 监视) r.变过 = true;
+}
+
+// 读空事件队列：有事件的文件夹记为变过；队列溢出时全都算变过，监视被撤的不再有监视。
+void 收通知() {
+  if (通知描述符 < 0) return;
+  alignas(inotify_event) char 缓冲[4096];
+  for (;;) {
+    ssize_t n = read(通知描述符, 缓冲, sizeof 缓冲);
+    if (n <= 0) return;
+    for (char *p = 缓冲; p < 缓冲 + n;) {
+      auto *事件 = reinterpret_cast<inotify_event *>(p);
+      标记变过((事件->mask & IN_Q_OVERFLOW) ? -1 : 事件->wd);
+      if (事件->mask & IN_IGNORED)
+        for (auto &r : 文件夹记录们)
+          if (r.监视 == 事件->wd) r.监视 = -1;
+      p += sizeof(inotify_event) + 事件->len;
+    }
+  }
+}
+
+// 同一个文件夹（节点）只有一个监视号，几条记录可能共用：最后一条不用了才撤。
+void 撤监视(int 监视) {
+  if (监视 < 0) return;
+  for (auto &r : 文件夹记录们)
+    if (r.监视 == 监视) return;
+  inotify_rm_watch(通知描述符, 监视);
+}
+
+// 先装监视再读状态，再装一次核对号码：两次之间路径换了文件夹就不算有监视。
+int 装监视(const char *路径, struct stat &状态, bool &读到) {
+  int 监视 = 通知() < 0 ? -1 : inotify_add_watch(通知描述符, 路径, 监视事件 | IN_ONLYDIR);
+  读到 = stat(路径, &状态) == 0;
+  if (监视 < 0 || !读到) return -1;
+  return inotify_add_watch(通知描述符, 路径, 监视事件 | IN_ONLYDIR) == 监视 ? 监视 : -1;
+}
+#else
+void 收通知() {}
+void 撤监视(int) {}
+int 装监视(const char *路径, struct stat &状态, bool &读到) {
+  读到 = stat(路径, &状态) == 0;
+  return -1;
+}
+#endif
+}  // namespace
+
+值 禾语_文件夹印记(值 路径) {
+  收通知();
+  std::string 键(串字节(路径), 串长度(路径));
+  auto 记录 = std::find_if(文件夹记录们.begin(), 文件夹记录们.end(), [&](const 文件夹记录 &r) { return r.路径 == 键; });
+  if (记录 == 文件夹记录们.end()) {
+    if (文件夹记录们.size() == 记录上限) {
+      int 丢 = 文件夹记录们.front().监视;
+      文件夹记录们.erase(文件夹记录们.begin());
+      撤监视(丢);
+    }
+    文件夹记录们.push_back({键, 0, 0, {}, -1, true, 0});
+    记录 = 文件夹记录们.end() - 1;
+  }
+  struct stat 状态;
+  bool 读到 = stat(串字节(路径), &状态) == 0;
+  // 还没有监视，或路径已换成另一个文件夹：给现在这个文件夹装上。
+  if (读到 && S_ISDIR(状态.st_mode) && (记录->监视 < 0 || 记录->设备 != 状态.st_dev || 记录->节点 != 状态.st_ino)) {
+    int 旧 = 记录->监视;
+    记录->监视 = -1;
+    撤监视(旧);
+    记录->监视 = 装监视(串字节(路径), 状态, 读到);
+    记录->变过 = true;
+  }
+  if (!读到 || !S_ISDIR(状态.st_mode)) {
+    记录->变过 = true;
+    return 元组(整数值(0), 阴值);
+  }
+  bool 有监视 = 记录->监视 >= 0;
+  if (记录->变过 || !同一时间(记录->修改, 状态.st_mtim) || (!有监视 && 刚改过(状态.st_mtim))) {
+    记录->设备 = 状态.st_dev;
+    记录->节点 = 状态.st_ino;
+    记录->修改 = 状态.st_mtim;
+    记录->变过 = false;
+    记录->印记 = ++印记计数;
+  }
+  return 元组(整数值(记录->印记), 爻值(有监视));
 }
 
 // —— 当前工作目录 ——

@@ -392,6 +392,15 @@ static std::string 读完粘贴(std::string 已有) {
   return 文字;
 }
 
+值 禾语_终端还有按键() {
+  if (!待读.empty()) return 阳值;  // 上一键多读的字节还没交出
+  struct pollfd 等{0, POLLIN, 0};
+  int 就绪;
+  do 就绪 = poll(&等, 1, 0);
+  while (就绪 < 0 && errno == EINTR);
+  return 爻值(就绪 == 1 && (等.revents & POLLIN));
+}
+
 值 禾语_读取终端按键() {
   标准输入改回阻塞();
   if (待读.empty() && 等到唤醒()) return 元组(阳值, 新建堆串(&重绘键, 1));

@@ -16,8 +16,10 @@
 //   所以两个回收点之间的 C++ 局部堆值有效；跨过回收点的值必须放在帧槽里。
 #include "运行时栈.hpp"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -165,7 +167,30 @@ static void 释放旧堆(值 *开始, uint64_t 槽位数) {
   隔离位置 = (隔离位置 + 1) % 隔离堆数;
 }
 #else
-static void 释放旧堆(值 *开始, uint64_t 槽位数) { munmap(开始, 槽位数 * sizeof(值)); }
+// 几百兆写过的页归还系统要几十毫秒：交给一个分离的线程去放，回收不必等它。线程起不来就当场放。
+struct 待放堆 {
+  void *开始;
+  size_t 字节数;
+};
+static void *放掉旧堆(void *参) {
+  auto *堆 = static_cast<待放堆 *>(参);
+  munmap(堆->开始, 堆->字节数);
+  delete 堆;
+  return nullptr;
+}
+static void 释放旧堆(值 *开始, uint64_t 槽位数) {
+  auto *堆 = new 待放堆{开始, 槽位数 * sizeof(值)};
+  pthread_attr_t 属性;
+  if (pthread_attr_init(&属性) != 0) {
+    放掉旧堆(堆);
+    return;
+  }
+  pthread_t 线程;
+  bool 起了 = pthread_attr_setdetachstate(&属性, PTHREAD_CREATE_DETACHED) == 0 &&
+              pthread_attr_setstacksize(&属性, std::max<size_t>(PTHREAD_STACK_MIN, 65536)) == 0 && pthread_create(&线程, &属性, 放掉旧堆, 堆) == 0;
+  pthread_attr_destroy(&属性);
+  if (!起了) 放掉旧堆(堆);
+}
 #endif
 
 static 值 *九成处(值 *开始, uint64_t 槽位数) {
