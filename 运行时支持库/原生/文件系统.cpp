@@ -317,6 +317,12 @@ constexpr size_t 记录上限 = 64;
 std::vector<文件夹记录> 文件夹记录们;
 int64_t 印记计数;
 
+#ifdef __APPLE__
+const timespec &修改时间(const struct stat &状态) { return 状态.st_mtimespec; }
+#else
+const timespec &修改时间(const struct stat &状态) { return 状态.st_mtim; }
+#endif
+
 bool 同一时间(const timespec &甲, const timespec &乙) { return 甲.tv_sec == 乙.tv_sec && 甲.tv_nsec == 乙.tv_nsec; }
 
 // 修改时间离现在不到一秒：同一秒里的下一次改动可能留下同样的时间。
@@ -413,10 +419,10 @@ int 装监视(const char *路径, struct stat &状态, bool &读到) {
     return 元组(整数值(0), 阴值);
   }
   bool 有监视 = 记录->监视 >= 0;
-  if (记录->变过 || !同一时间(记录->修改, 状态.st_mtim) || (!有监视 && 刚改过(状态.st_mtim))) {
+  if (记录->变过 || !同一时间(记录->修改, 修改时间(状态)) || (!有监视 && 刚改过(修改时间(状态)))) {
     记录->设备 = 状态.st_dev;
     记录->节点 = 状态.st_ino;
-    记录->修改 = 状态.st_mtim;
+    记录->修改 = 修改时间(状态);
     记录->变过 = false;
     记录->印记 = ++印记计数;
   }
