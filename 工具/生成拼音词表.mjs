@@ -91,6 +91,11 @@ export function 建表({ 词典, 繁简 }, 拿掉 = new Set()) {
   }
   // 多音字落单时（切分后不在任何词里）的读法，按所在词的词频从多字词里学：先看左邻字，再看右邻字
   // （词里有这对相邻字的，取最常见的读音），都没有时按它在段里的位置（首、中、尾）取最常见的读音。
+  // 单用比在词里常见的字（单字词频大于含它的多字词词频之和，如 的 都 了）落单多半是单用，
+  // 不进这两张表，读最常见的音。
+  const 词内频 = new Map();
+  for (const [词, [, 词频]] of 词条) if ([...词].length > 1) for (const 字 of 词) 词内频.set(字, (词内频.get(字) || 0) + 词频);
+  const 单用 = (字) => 频.has(字) && 频.get(字) > (词内频.get(字) || 0);
   const 邻权 = new Map(), 位权 = new Map();
   const 加 = (表, 键, 序, 权) => { let m = 表.get(键); if (!m) 表.set(键, (m = new Map())); m.set(序, (m.get(序) || 0) + 权); };
   for (const [词, [音, 词频]] of 词条) {
@@ -98,7 +103,7 @@ export function 建表({ 词典, 繁简 }, 拿掉 = new Set()) {
     if (L < 2) continue;
     const 号 = 字串.map((字) => 字号.get(字)), 音们 = 音.split(' ').map(无调);
     号.forEach((h, i) => {
-      if (字读音[h - 1].length < 2) return;
+      if (字读音[h - 1].length < 2 || 单用(字串[i])) return;
       const 序 = 字读音[h - 1].indexOf(音们[i]);
       加(位权, h * 3 + (i === 0 ? 0 : i === L - 1 ? 2 : 1), 序, 词频);
       if (i > 0) 加(邻权, (h * 邻号上限 + 号[i - 1]) * 2, 序, 词频);
