@@ -6,7 +6,7 @@
 // 长 L 的词按 (首字号, 其余字号) 排序：首字为 a 的词是 [首字起[a], 首字起[a+1])，
 // 第 i 个词的其余字号是 尾[(L−1)i …]；读法[读法号[i]] 每两位是一个字的读音序号（0 为最常见的）。
 // 多音字落单时的读音序号：词表邻字读 升序，每项是 ((字号 << 词表邻号位 | 邻字号) << 1 | 边) << 2 | 序号，
-// 边 0 为左邻、1 为右邻；没有这对邻字时用 词表字位读[字号] 的第 2p 位起两位（p：0 段首、1 段中、2 段尾）。
+// 边 0 为左邻、1 为右邻；没有这对邻字时读最常见的音（序号 0）。
 #pragma once
 #include <cstdint>
 
@@ -29,7 +29,6 @@ extern const uint16_t 词表音节起[];
 extern const uint16_t 词表字读音起[];
 extern const uint16_t 词表字读音[];
 extern const uint8_t 词表字代价[];
-extern const uint8_t 词表字位读[];
 extern const uint32_t 词表邻字读[];
 extern const uint32_t 词表邻字读数;
 extern const uint16_t 词表字页索引[拼音表码位上界 / 256];
