@@ -70,11 +70,18 @@ TEST(拼音, 汉字按词读) {
       {"银行对账", "yinhangduizhang", "yhdz"},
       {"重庆旅行", "chongqingluxing", "cqlx"},
       {"重启服务", "chongqifuwu", "cqfw"},
-      // 不在词里的字读最常见的音。
+      // 一字的段读最常见的音。
       {"地", "di", "d"},
       {"的", "de", "d"},
       {"行", "xing", "x"},
       {"了", "le", "l"},
+      // 段里不在词里的多音字按邻字读，没有邻字可依时读最常见的音；单用为主的字（的 都）读最常见的音。
+      {"两重", "liangchong", "lc"},
+      {"乐界", "yuejie", "yj"},
+      {"我的文档", "wodewendang", "wdwd"},
+      {"大家都来", "dajiadoulai", "djdl"},
+      {"很长", "henchang", "hc"},
+      {"都没", "doumei", "dm"},
       // 繁体按简体读。
       {"銀行", "yinhang", "yh"},
       {"重慶", "chongqing", "cq"},

@@ -1,5 +1,6 @@
 #include "拼音.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +40,7 @@ struct 拼写输出 {
 
 #ifndef 禾语_无拼音表
 // 词表里的一段汉字（字号）按词读：最大概率切分，即各词代价之和最小（动态规划），
-// 不在任何词里的字是它自己，读最常见的音。每个音节与左右隔开。
+// 不在任何词里的字是它自己，按邻字读（落单读音）。每个音节与左右隔开。
 constexpr int 段长上限 = 128;
 
 // 长 L、首字为 号[0] 的词里找 号[1…L−1]；找到时给出代价与读法。
@@ -61,6 +62,23 @@ bool 查词(const uint16_t *号, int L, uint8_t &代价, uint16_t &读法) {
     else 高 = 中;
   }
   return false;
+}
+
+// 多音字 字 以 邻 为左邻（边 0）或右邻（边 1）时的读音序号；表里没有时 −1。
+int 邻字读音(uint16_t 字, uint16_t 邻, uint32_t 边) {
+  const uint32_t 键 = ((static_cast<uint32_t>(字) << 词表邻号位 | 邻) << 1 | 边) << 2;
+  const uint32_t *末 = 词表邻字读 + 词表邻字读数;
+  const uint32_t *p = std::lower_bound(词表邻字读, 末, 键);
+  return p != 末 && (*p >> 2) == (键 >> 2) ? static_cast<int>(*p & 3) : -1;
+}
+
+// 段里第 i 个字落单时的读音序号：多音字先看左邻、再看右邻，都没有（或一字的段）读最常见的音。
+uint8_t 落单读音(const uint16_t *号, int n, int i) {
+  uint16_t 字 = 号[i];
+  if (n < 2 || 词表字读音起[字 + 1] - 词表字读音起[字] < 2) return 0;
+  int 序 = i > 0 ? 邻字读音(字, 号[i - 1], 0) : -1;
+  if (序 < 0 && i + 1 < n) 序 = 邻字读音(字, 号[i + 1], 1);
+  return static_cast<uint8_t>(序 < 0 ? 0 : 序);
 }
 
 void 读汉字段(const uint16_t *号, int n, 拼写输出 &输出) {
@@ -90,7 +108,9 @@ void 读汉字段(const uint16_t *号, int n, 拼写输出 &输出) {
   // 从尾倒着找出每个字的读音序号，再顺着写出。
   uint8_t 序号[段长上限];
   for (int j = n; j > 0; j -= 词长[j])
-    for (int t = 0; t < 词长[j]; ++t) 序号[j - 词长[j] + t] = static_cast<uint8_t>((读法[j] >> (2 * t)) & 3);
+    if (词长[j] == 1) 序号[j - 1] = 落单读音(号, n, j - 1);
+    else
+      for (int t = 0; t < 词长[j]; ++t) 序号[j - 词长[j] + t] = static_cast<uint8_t>((读法[j] >> (2 * t)) & 3);
   for (int i = 0; i < n; ++i) {
     uint16_t 音 = 词表字读音[词表字读音起[号[i]] + 序号[i]];
     输出.隔开();

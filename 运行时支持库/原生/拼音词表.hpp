@@ -5,6 +5,8 @@
 // 代价是 −ln(词频) 的一字节刻度（越小越常见），255 为无词频。
 // 长 L 的词按 (首字号, 其余字号) 排序：首字为 a 的词是 [首字起[a], 首字起[a+1])，
 // 第 i 个词的其余字号是 尾[(L−1)i …]；读法[读法号[i]] 每两位是一个字的读音序号（0 为最常见的）。
+// 多音字落单时的读音序号：词表邻字读 升序，每项是 ((字号 << 词表邻号位 | 邻字号) << 1 | 边) << 2 | 序号，
+// 边 0 为左邻、1 为右邻；没有这对邻字时读最常见的音（序号 0）。
 #pragma once
 #include <cstdint>
 
@@ -12,6 +14,7 @@
 
 inline constexpr int 词表最长词 = 8;
 inline constexpr uint8_t 词表无频代价 = 255;
+inline constexpr int 词表邻号位 = 14;
 
 struct 词表词组 {
   const uint32_t *首字起;
@@ -26,6 +29,8 @@ extern const uint16_t 词表音节起[];
 extern const uint16_t 词表字读音起[];
 extern const uint16_t 词表字读音[];
 extern const uint8_t 词表字代价[];
+extern const uint32_t 词表邻字读[];
+extern const uint32_t 词表邻字读数;
 extern const uint16_t 词表字页索引[拼音表码位上界 / 256];
 extern const uint16_t 词表字页[][256];
 extern const 词表词组 词表词组们[词表最长词 + 1];
