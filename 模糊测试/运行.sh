@@ -18,7 +18,10 @@ for 构建 in "$@"; do
     种子="$根/语料/$目标"
     [ -d "$种子" ] || 种子=""
     日志="$构建/日志_$目标.txt"
-    if ASAN_OPTIONS=detect_leaks=0 "$程序" -max_total_time="$秒数" -print_final_stats=1 -timeout=30 \
+    # 压力构建每个回收点都回收，长输入一次要几十毫秒：只生成短的。
+    限长=""
+    grep -q '^HY_STRESS:BOOL=ON' "$构建/CMakeCache.txt" && 限长=-max_len=64
+    if ASAN_OPTIONS=detect_leaks=0 "$程序" -max_total_time="$秒数" -print_final_stats=1 -timeout=30 $限长 \
         -artifact_prefix="$构建/发现/$目标-" "$工作" $种子 >"$日志" 2>&1; then
       状态=通过
     else
