@@ -155,11 +155,11 @@ int64_t 参照读十进制(const std::string &文本) {
   return 累 == INT64_MIN ? INT64_MAX : -累;
 }
 
-std::string 取串料(FuzzedDataProvider &料, size_t 最长) {
+std::string 取串料(FuzzedDataProvider &料, size_t 最长, size_t 放大上限) {
   std::string s = 料.ConsumeRandomLengthString(最长);
   if (料.ConsumeIntegral<uint8_t>() != 0xFF || s.empty()) return s;
-  size_t 遍数 = 料.ConsumeIntegralInRange<size_t>(2, 1 << 11);
+  size_t 遍数 = 料.ConsumeIntegralInRange<size_t>(2, 1 << 14);
   std::string 大;
-  while (遍数-- > 0 && 大.size() < (128u << 10)) 大 += s;
+  while (遍数-- > 0 && 大.size() < 放大上限) 大 += s;
   return 大;
 }

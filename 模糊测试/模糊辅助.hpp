@@ -51,5 +51,5 @@ struct 分词参照结果 {
 // 像 strtol 以十进制读：先导空白、可选符号、数字，遇别的字节（含 NUL）即停；越界取极值；没有数字得 0。
 int64_t 参照读十进制(const std::string &文本);
 
-// 从料里取一段文本；偶尔把它重复许多遍（到 128 KiB 为止），让大块分配与回收也走到。
-std::string 取串料(FuzzedDataProvider &料, size_t 最长 = 64);
+// 从料里取一段文本；偶尔把它重复许多遍（到 放大上限 为止），让大块分配与回收也走到。
+std::string 取串料(FuzzedDataProvider &料, size_t 最长 = 64, size_t 放大上限 = 16 << 10);

@@ -9,6 +9,9 @@
 namespace 协议 = 标准库::网络::超文本传输协议;
 
 namespace {
+// 标头行与响应可以很长（几百 KiB 的无冒号标头行要照样报错）。
+constexpr size_t 长文本 = 1 << 20;
+
 using 标头对 = std::pair<std::string, std::string>;
 
 struct 失败 {
@@ -169,12 +172,12 @@ void 模糊一次(FuzzedDataProvider &料) {
       break;
     }
     case 1: {
-      std::string 行 = 取串料(料);
+      std::string 行 = 取串料(料, 64, 长文本);
       比对([&] { return 标头行(行); }, 试应用(协议::解析标头行, {存串(0, 行)}), 比标头, 行);
       break;
     }
     case 2: {
-      std::string 文本 = 取串料(料, 256);
+      std::string 文本 = 取串料(料, 256, 长文本);
       比对([&] { return 解析响应(文本); }, 试应用(协议::解析响应, {存串(0, 文本)}),
            [](值 v, const 响应 &应得) {
              必须(取整数(元组元素(v, 0)) == 应得.码, "状态码");
