@@ -30,13 +30,10 @@ class 比值报告 : public benchmark::ConsoleReporter {
 
 值 &基准保留格(int i) { return 保留格们[i]; }
 
-值 基准应用(值 函数, std::initializer_list<值> 实参) {
-  // 栈底宿主帧：7 起放函数与实参。
+值 基准应用(const 值 &函数, std::initializer_list<值> 实参) {
   值 *T = 禾语栈开始;
   准备宿主帧(T);
-  T[7] = 函数;
-  int k = 0;
-  for (值 a : 实参) T[8 + k++] = a;
+  int k = 宿主备实参(T, 函数, 实参);
   for (int i = 0; i < k; ++i) T[7] = 宿主应用一次(T, T[7], T[8 + i]);
   return T[7];
 }

@@ -86,15 +86,30 @@ void 通字符往返(benchmark::State &状态) {
 }
 BENCHMARK(通字符往返)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-// 朴素查找最坏的情形：全是 a 的草堆里找 a…ab（每处都要比近千字节才失配）。
-void 是子字符串最坏(benchmark::State &状态) {
-  const std::string 草堆(static_cast<size_t>(状态.range(0)), 'a');
-  const std::string 针 = std::string(1000, 'a') + "b";
+// 在 草堆 里找 针（都是静态串），按草堆字节计速。
+void 找子串(benchmark::State &状态, const std::string &草堆, const std::string &针) {
   值 甲 = 静态串值(针.c_str(), 针.size()), 乙 = 静态串值(草堆.c_str(), 草堆.size());
   for (auto _ : 状态) benchmark::DoNotOptimize(禾语_是子字符串(甲, 乙));
-  状态.SetBytesProcessed(状态.iterations() * 状态.range(0));
+  状态.SetBytesProcessed(状态.iterations() * static_cast<int64_t>(草堆.size()));
+}
+
+// 朴素查找最坏的情形：全是 a 的草堆里找 a…ab（每处都要比近千字节才失配）。
+void 是子字符串最坏(benchmark::State &状态) {
+  找子串(状态, std::string(static_cast<size_t>(状态.range(0)), 'a'), std::string(1000, 'a') + "b");
 }
 BENCHMARK(是子字符串最坏)->Arg(64 << 10)->Arg(1 << 20);
+
+// 短针的最坏情形：a…ab 只有一百零一字节。
+void 是子字符串短针最坏(benchmark::State &状态) {
+  找子串(状态, std::string(static_cast<size_t>(状态.range(0)), 'a'), std::string(100, 'a') + "b");
+}
+BENCHMARK(是子字符串短针最坏)->Arg(64 << 10)->Arg(1 << 20);
+
+// 常见情形：中英混排文本里找一个不在其中的词，要扫完全文。
+void 是子字符串混排文本(benchmark::State &状态) {
+  找子串(状态, 混排文本(static_cast<size_t>(状态.range(0))), "终端 hysx");
+}
+BENCHMARK(是子字符串混排文本)->Arg(1 << 20);
 
 [[maybe_unused]] const bool 已登记 = [] {
 #ifdef 禾语_基准有ICU
@@ -102,6 +117,7 @@ BENCHMARK(是子字符串最坏)->Arg(64 << 10)->Arg(1 << 20);
 #endif
   登记比值({"通字符往返/1048576", "通字符往返/65536", "一兆对六十四千字节（线性时约 16×）"});
   登记比值({"是子字符串最坏/1048576", "是子字符串最坏/65536", "一兆对六十四千字节（线性时约 16×）"});
+  登记比值({"是子字符串短针最坏/1048576", "是子字符串短针最坏/65536", "一兆对六十四千字节（线性时约 16×）"});
   return true;
 }();
 }  // namespace

@@ -17,17 +17,17 @@ class 用例监听 : public ::testing::EmptyTestEventListener {
 };
 }  // namespace
 
-应用结果 试应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
+应用结果 试应用(const 值 &函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
 
-值 不截异常应用(值 函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, false).返回值; }
+值 不截异常应用(const 值 &函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, false).返回值; }
 
-值 应用(值 函数, std::initializer_list<值> 实参) {
+值 应用(const 值 &函数, std::initializer_list<值> 实参) {
   应用结果 r = 试应用(函数, 实参);
   if (r.异常) ADD_FAILURE() << "意外的禾语异常：" << *r.异常;
   return r.返回值;
 }
 
-std::string 应用得异常(值 函数, std::initializer_list<值> 实参) {
+std::string 应用得异常(const 值 &函数, std::initializer_list<值> 实参) {
   应用结果 r = 试应用(函数, 实参);
   if (!r.异常) {
     ADD_FAILURE() << "期望禾语异常，却正常返回";

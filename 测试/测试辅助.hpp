@@ -11,14 +11,15 @@
 #include "测试/宿主调用.hpp"
 
 // 把 函数 逐个应用于 实参（每次一个，跑完蹦床）。语言异常被截住，记入结果。
-// 返回值在下一次分配或调用之前有效；要留就放进 保留格。
-应用结果 试应用(值 函数, std::initializer_list<值> 实参);
+// 返回值在下一次分配或调用之前有效；要留就放进 保留格。函数按引用传（多是定义格），所以
+// 「应用(f, {应用(g, …)})」可以；实参表里排在嵌套调用之前的堆值却会失效，先放进保留格。
+应用结果 试应用(const 值 &函数, std::initializer_list<值> 实参);
 // 同上，但期望不出异常。
-值 应用(值 函数, std::initializer_list<值> 实参);
+值 应用(const 值 &函数, std::initializer_list<值> 实参);
 // 不换处理器：异常交给当前处理器（启动时的全局处理器会结束进程），用于死亡测试。
-值 不截异常应用(值 函数, std::initializer_list<值> 实参);
+值 不截异常应用(const 值 &函数, std::initializer_list<值> 实参);
 // 期望抛出异常，返回消息。
-std::string 应用得异常(值 函数, std::initializer_list<值> 实参);
+std::string 应用得异常(const 值 &函数, std::initializer_list<值> 实参);
 
 // 保留格（宿主调用.hpp）每个用例开始时清为元。
 std::string 文本(值 v);

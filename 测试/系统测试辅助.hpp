@@ -1,15 +1,20 @@
-// 操作系统层测试共用的小工具：中文名的临时目录、切换目录、替换标准流、数组实参、结果拆解。
+// 操作系统层测试共用的小工具：中文名的临时目录、切换目录、临时环境变量、替换标准流、数组实参、结果拆解。
 #pragma once
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <cstdlib>
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -17,6 +22,16 @@
 
 #include "测试/测试辅助.hpp"
 #include "运行时支持库/原生/终端.hpp"
+
+// 测试起的服务器子进程在 fork 之后先调用：测试进程一死它就死（有 PR_SET_PDEATHSIG 的平台），
+// 最多再活 秒数 秒（闹钟跨 exec 保留）。测试进程崩溃时不留下占着输出管道的孤儿。
+inline void 随测试进程结束(pid_t 测试进程, unsigned 秒数 = 120) {
+#ifdef __linux__
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (getppid() != 测试进程) _exit(1);  // fork 之后、设好之前测试进程已经死了
+  alarm(秒数);
+}
 
 // mkdtemp 建的目录，析构时连同内容删掉。
 class 临时目录 {
@@ -71,6 +86,26 @@ class 切换目录 {
 
  private:
   int 原处;
+};
+
+// 在作用域内设定（或删去，新值为 nullopt）一个环境变量，离开时复原。
+class 临时环境变量 {
+ public:
+  临时环境变量(const char *名, std::optional<std::string> 新值) : 名(名) {
+    if (const char *旧 = std::getenv(名)) 原值 = 旧;
+    if (新值) setenv(名, 新值->c_str(), 1);
+    else unsetenv(名);
+  }
+  ~临时环境变量() {
+    if (原值) setenv(名, 原值->c_str(), 1);
+    else unsetenv(名);
+  }
+  临时环境变量(const 临时环境变量 &) = delete;
+  临时环境变量 &operator=(const 临时环境变量 &) = delete;
+
+ private:
+  const char *名;
+  std::optional<std::string> 原值;
 };
 
 // 在作用域内把描述符 目标 换成 新描述符，离开时换回。

@@ -136,9 +136,8 @@ bool 后退字符(串视 s, int64_t k, uint64_t &位) {
   if (s.长 == 0 || w.长 > s.长) return 可无值;
   auto 命中 = [&](uint64_t 位) { return 是字符边界(s.字, s.长, 位) && 吻合(s, 位, w); };
   if (从左) {
-    子串查找器 查找器(w.字, w.长);
     for (uint64_t 起 = 0; 起 < s.长;) {
-      const char *m = 查找器.查找(s.字 + 起, s.字 + s.长);
+      const char *m = 查找子串(s.字 + 起, s.字 + s.长, w.字, w.长);
       if (!m) break;
       uint64_t 位 = static_cast<uint64_t>(m - s.字);
       if (位 < s.长 && 命中(位)) return 可有值(整数值(static_cast<int64_t>(通字符数(s.字, 位))));
@@ -157,10 +156,9 @@ bool 后退字符(串视 s, int64_t k, uint64_t &位) {
   return 两遍拼出(
       [&](auto &片) {
         串视 s = 视(原先), w = 视(查找值);
-        子串查找器 查找器(w.字, w.长);
         uint64_t 已出 = 0;
         for (uint64_t 起 = 0; 起 < s.长;) {
-          const char *m = 查找器.查找(s.字 + 起, s.字 + s.长);
+          const char *m = 查找子串(s.字 + 起, s.字 + s.长, w.字, w.长);
           if (!m) break;
           uint64_t 位 = static_cast<uint64_t>(m - s.字);
           if (是字符边界(s.字, s.长, 位) && 吻合(s, 位, w)) {

@@ -11,24 +11,6 @@
 namespace {
 using namespace 禾语终端::程序解析;
 
-// 在作用域内设置或删掉一个环境变量，离开时恢复。
-class 环境设置 {
- public:
-  环境设置(const char *名, std::optional<std::string> 新值) : 名(名) {
-    if (const char *旧 = std::getenv(名)) 原值 = 旧;
-    if (新值) setenv(名, 新值->c_str(), 1);
-    else unsetenv(名);
-  }
-  ~环境设置() {
-    if (原值) setenv(名, 原值->c_str(), 1);
-    else unsetenv(名);
-  }
-
- private:
-  const char *名;
-  std::optional<std::string> 原值;
-};
-
 std::vector<std::string> 文本列(值 v) {
   std::vector<std::string> r;
   for (值 x : 列元素(v)) r.push_back(文本(x));
@@ -85,15 +67,15 @@ TEST(程序解析, 是特殊目录) {
 
 TEST(程序解析, 搜索目录) {
   {
-    环境设置 设("PATH", std::nullopt);
+    临时环境变量 设("PATH", std::nullopt);
     EXPECT_EQ(文本列(应用(取搜索目录, {元})), (std::vector<std::string>{".", "/usr/local/bin", "/usr/bin", "/bin"}));
   }
   {
-    环境设置 设("PATH", "");
+    临时环境变量 设("PATH", "");
     EXPECT_EQ(文本列(应用(取搜索目录, {元})), (std::vector<std::string>{".", ""}));
   }
   {
-    环境设置 设("PATH", "/a::/b");
+    临时环境变量 设("PATH", "/a::/b");
     EXPECT_EQ(文本列(应用(取搜索目录, {元})), (std::vector<std::string>{".", "/a", "", "/b"}));
   }
 }
@@ -109,7 +91,7 @@ TEST(程序解析, 程序目录) {
   symlink("/不存在/的目标", 乙.下("悬空").c_str());
   mkdir(乙.下("目录名").c_str(), 0755);
   切换目录 进入(本地.路径);
-  环境设置 设("PATH", 甲.路径 + "::" + 乙.路径 + ":/不存在的目录:" + 本地.下("笔记"));
+  临时环境变量 设("PATH", 甲.路径 + "::" + 乙.路径 + ":/不存在的目录:" + 本地.下("笔记"));
   值 目录 = 应用(枚举可执行程序, {元});
   std::vector<std::string> 期望名称 = 按列出次序(本地.路径, {"测试", "组队", "😀"});
   期望名称.push_back("程序");
@@ -137,7 +119,7 @@ TEST(程序解析, 空PATH读当前目录两次只收一次) {
   临时目录 本地("外壳");
   可执行脚本(本地.下("终端"));
   切换目录 进入(本地.路径);
-  环境设置 设("PATH", "");
+  临时环境变量 设("PATH", "");
   EXPECT_EQ(候选项列(应用(枚举可执行程序, {元}), 执行路径项), (std::vector<std::string>{"./终端"}));
 }
 
@@ -222,14 +204,14 @@ TEST(程序解析, 展开补全目录) {
                                      {"/家/", "~/文档", "/家//文档"},
                                      {"/家", "~用户/x", "~用户/x"},
                                      {"/家", "a/~/b", "a/~/b"}}) {
-    环境设置 设("HOME", e.主目录);
+    临时环境变量 设("HOME", e.主目录);
     保留格(0) = 串(e.目录);
     EXPECT_EQ(文本(应用(展开补全目录, {保留格(0)})), e.展开) << e.目录;
   }
 }
 
 TEST(程序解析, 分解补全路径) {
-  环境设置 设("HOME", "/家");
+  临时环境变量 设("HOME", "/家");
   struct 例 {
     std::string 输入, 前缀, 查询, 目录;
   };
@@ -274,7 +256,7 @@ TEST(程序解析, 枚举路径候选) {
   EXPECT_TRUE(候选文本("不存在/", false).empty());
   EXPECT_TRUE(候选文本("笔记.txt/", false).empty());
   {
-    环境设置 设("HOME", 本地.路径);
+    临时环境变量 设("HOME", 本地.路径);
     EXPECT_EQ(候选文本("~/文档/", false), (std::vector<std::string>{"~/文档/报告"}));
   }
   // 状态读不出的条目（悬空链接）不算目录，也不让外壳停下。

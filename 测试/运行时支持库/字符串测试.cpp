@@ -73,8 +73,7 @@ TEST(字符串原生, 子串查找与朴素查找一致) {
   for (int 轮 = 0; 轮 < 20000; ++轮) {
     std::string 字母表 = 轮 % 2 ? "ab" : "abc";
     std::string 草 = 随机字节串(随机源() % 80, 字母表), 针 = 随机字节串(随机源() % 20, 字母表);
-    子串查找器 查找器(针.data(), 针.size());
-    const char *位 = 查找器.查找(草.data(), 草.data() + 草.size());
+    const char *位 = 查找子串(草.data(), 草.data() + 草.size(), 针.data(), 针.size());
     size_t 期望 = 草.find(针);
     ASSERT_EQ(位 ? static_cast<size_t>(位 - 草.data()) : std::string::npos, 期望) << 针 << " 在 " << 草;
   }

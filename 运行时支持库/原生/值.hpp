@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 enum 种类号 : uint64_t {
   种类_空值 = 0,
@@ -19,9 +20,11 @@ enum 种类号 : uint64_t {
   种类_构造器 = 13,
 };
 
+// 成员带默认初值：「值 v;」也是初始化过的，跳过它落到恢复点（case 标号）的函数体编译不过，
+// 没有未初始化的值局部量能跨过一次调用。
 struct 值 {
-  uint64_t 载荷;
-  uint64_t 标签;
+  uint64_t 载荷 = 0;
+  uint64_t 标签 = 0;
 };
 static_assert(sizeof(值) == 16);
 
@@ -87,6 +90,8 @@ inline constexpr uint64_t 串长度(值 v) { return 长度字段(v) - 1; }
 inline const char *串字节(值 v) {
   return reinterpret_cast<const char *>(种类(v) == 种类_堆串 ? v.载荷 + 16 : v.载荷);
 }
+// 串的字节，只在下次分配之前有效（回收会挪动堆串）。
+inline std::string_view 串视图(值 v) { return {串字节(v), 串长度(v)}; }
 // 静态串：字面量与命令行参数，字节须以 NUL 结尾且永不移动。
 inline 值 静态串值(const char *s, uint64_t 字节数) {
   return {reinterpret_cast<uint64_t>(s), ((字节数 + 1) << 16) | 种类_静态串};

@@ -13,14 +13,14 @@
 #include <cstdlib>
 
 #include "杂项.hpp"
-#include "运行时支持库/禾语函数.hpp"
+#include "运行时栈.hpp"
 
 extern char **environ;
 
 namespace {
 // 子进程的三条标准流怎么安排。
 enum class 流安排 {
-  捕获,  // 入 /dev/null，出与错各进一条管道
+  截取,  // 入 /dev/null，出与错各进一条管道
   丢弃,  // 三条都接 /dev/null
   传递,  // 入 /dev/null，出与错沿用本进程的
   继承,  // 三条都沿用本进程的
@@ -130,7 +130,7 @@ int 准备文件动作(posix_spawn_file_actions_t *动作, 流安排 安排, con
     做(posix_spawn_file_actions_addopen(动作, 1, "/dev/null", O_WRONLY, 0));
     做(posix_spawn_file_actions_addopen(动作, 2, "/dev/null", O_WRONLY, 0));
   }
-  if (安排 == 流安排::捕获) {
+  if (安排 == 流安排::截取) {
     做(posix_spawn_file_actions_adddup2(动作, 输出[1], 1));
     做(posix_spawn_file_actions_addclose(动作, 输出[0]));
     if (输出[1] != 1) 做(posix_spawn_file_actions_addclose(动作, 输出[1]));
@@ -146,7 +146,7 @@ int 准备文件动作(posix_spawn_file_actions_t *动作, 流安排 安排, con
   派生结果 r{0, -1, -1, -1};
   char **向量 = 建参数向量(程序, 参数数组);
   int 输出[2] = {-1, -1}, 错误[2] = {-1, -1};
-  if (安排 == 流安排::捕获) {
+  if (安排 == 流安排::截取) {
     r.错误号 = 创建捕获管道(输出);
     if (!r.错误号) {
       r.错误号 = 创建捕获管道(错误);
@@ -285,7 +285,7 @@ int 收集输出(int 描述符[2], 输出缓冲 缓冲[2]) {
 
 值 禾语_同步运行子进程并获取输出(值 程序, 值 参数数组) {
   等待期间忽略中断 信号;
-  派生结果 r = 派生进程(程序, 参数数组, 流安排::捕获, 信号);
+  派生结果 r = 派生进程(程序, 参数数组, 流安排::截取, 信号);
   if (r.错误号) {
     报告派生失败(程序, r.错误号);
     报错并中止("派生子进程失败");

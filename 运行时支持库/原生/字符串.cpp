@@ -33,112 +33,6 @@ void 累计拼接长度(uint64_t &总长, uint64_t 加长) {
   if (总长 > 4294967295ull) 报错并中止("通字符拼接结果超过运行时长度上限");
 }
 
-// —— 双向子串查找 ——
-
-static inline bool 位集含(const uint64_t *位集, unsigned char c) { return (位集[c >> 6] >> (c & 63)) & 1; }
-
-// 求模式的最大后缀：大于 为真时按字节大者为序，否则按小者。返回分界（可为 −1，即全一），周期存入 周期。
-static uint64_t 最大后缀(const unsigned char *模式, uint64_t 长, bool 大于, uint64_t &周期) {
-  uint64_t i = static_cast<uint64_t>(-1), j = 0, k = 1, p = 1;
-  while (j + k < 长) {
-    unsigned char a = 模式[i + k], b = 模式[j + k];
-    if (a == b) {
-      if (k == p) {
-        j += p;
-        k = 1;
-      } else {
-        ++k;
-      }
-    } else if (大于 ? a > b : a < b) {
-      j += k;
-      k = 1;
-      p = j - i;
-    } else {
-      i = j++;
-      k = p = 1;
-    }
-  }
-  周期 = p;
-  return i;
-}
-
-子串查找器::子串查找器(const char *模式, uint64_t 长)
-    : 模式_(reinterpret_cast<const unsigned char *>(模式)), 长_(长), 分界_(0), 周期_(0), 记忆初值_(0) {
-  if (长 < 短模式长) return;
-  std::memset(位集_, 0, sizeof 位集_);
-  std::memset(移位_, 0, sizeof 移位_);
-  for (uint64_t i = 0; i < 长; ++i) {
-    位集_[模式_[i] >> 6] |= 1ull << (模式_[i] & 63);
-    移位_[模式_[i]] = i + 1;
-  }
-  uint64_t 周期甲, 周期乙;
-  uint64_t 分界甲 = 最大后缀(模式_, 长, true, 周期甲);
-  uint64_t 分界乙 = 最大后缀(模式_, 长, false, 周期乙);
-  // 分界可为 −1：加一后比较。
-  uint64_t 分界 = 分界乙 + 1 > 分界甲 + 1 ? 分界乙 : 分界甲;
-  uint64_t 周期 = 分界乙 + 1 > 分界甲 + 1 ? 周期乙 : 周期甲;
-  if (std::memcmp(模式_, 模式_ + 周期, 分界 + 1) != 0) {
-    记忆初值_ = 0;
-    uint64_t 左 = 分界 + 1, 右 = 长 - 分界 - 1;
-    周期 = (左 > 右 ? 左 : 右) + 1;
-  } else {
-    记忆初值_ = 长 - 周期;
-  }
-  分界_ = 分界;
-  周期_ = 周期;
-}
-
-const char *子串查找器::查找(const char *起, const char *止) const {
-  const uint64_t l = 长_;
-  if (static_cast<uint64_t>(止 - 起) < l) return nullptr;
-  if (l == 0) return 起;
-  if (l < 短模式长) {
-    // 短模式：找首字节再比余下的，最坏也只是长度的常数倍。
-    const char *末 = 止 - l + 1;
-    for (const char *p = 起; p < 末; ++p) {
-      p = static_cast<const char *>(std::memchr(p, 模式_[0], static_cast<size_t>(末 - p)));
-      if (!p) return nullptr;
-      if (std::memcmp(p + 1, 模式_ + 1, l - 1) == 0) return p;
-    }
-    return nullptr;
-  }
-  const auto *h = reinterpret_cast<const unsigned char *>(起);
-  const auto *z = reinterpret_cast<const unsigned char *>(止);
-  const unsigned char *n = 模式_;
-  const uint64_t ms = 分界_;
-  uint64_t 记忆 = 0;
-  while (static_cast<uint64_t>(z - h) >= l) {
-    // 先看窗口末字节：不在模式里就整窗跳过，否则按它在模式里最后一次出现对齐。
-    unsigned char 末 = h[l - 1];
-    if (!位集含(位集_, 末)) {
-      h += l;
-      记忆 = 0;
-      continue;
-    }
-    uint64_t k = l - 移位_[末];
-    if (k) {
-      if (k < 记忆) k = 记忆;
-      h += k;
-      记忆 = 0;
-      continue;
-    }
-    // 比右半，再比左半。
-    for (k = ms + 1 > 记忆 ? ms + 1 : 记忆; k < l && n[k] == h[k]; ++k) {
-    }
-    if (k < l) {
-      h += k - ms;
-      记忆 = 0;
-      continue;
-    }
-    for (k = ms + 1; k > 记忆 && n[k - 1] == h[k - 1]; --k) {
-    }
-    if (k <= 记忆) return reinterpret_cast<const char *>(h);
-    h += 周期_;
-    记忆 = 记忆初值_;
-  }
-  return nullptr;
-}
-
 // —— 小工具 ——
 
 static uint64_t 字节数(值 s) { return 串长度(s); }
@@ -170,8 +64,7 @@ static 值 对子(值 甲, 值 乙) {
 
 值 禾语_是子字符串(值 子串, 值 s) {
   if (字节数(子串) > 字节数(s)) return 阴值;
-  子串查找器 查找器(串字节(子串), 字节数(子串));
-  return 爻值(查找器.查找(串字节(s), 串字节(s) + 字节数(s)) != nullptr);
+  return 爻值(查找子串(串字节(s), 串字节(s) + 字节数(s), 串字节(子串), 字节数(子串)) != nullptr);
 }
 
 值 禾语_字符串匹配(值 s, 值 i, 值 t) {

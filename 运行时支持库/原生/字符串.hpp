@@ -58,21 +58,10 @@ template <class 遍历>
   return r;
 }
 
-// 线性时间的子串查找：短模式用首字节扫描加比较，长模式用双向算法（先预处理一次，可从多处查起）。
-class 子串查找器 {
- public:
-  子串查找器(const char *模式, uint64_t 长);
-  // 在 [起, 止) 里找第一次出现的位置；找不到时给空指针。
-  const char *查找(const char *起, const char *止) const;
-
- private:
-  static constexpr uint64_t 短模式长 = 8;
-  const unsigned char *模式_;
-  uint64_t 长_;
-  uint64_t 分界_, 周期_, 记忆初值_;
-  uint64_t 位集_[256 / 64];
-  uint64_t 移位_[256];
-};
+// [起, 止) 里 模式 第一次出现的位置，找不到时给空指针；用 C 库的 memmem（线性时间）。
+inline const char *查找子串(const char *起, const char *止, const char *模式, uint64_t 长) {
+  return static_cast<const char *>(memmem(起, static_cast<size_t>(止 - 起), 模式, 长));
+}
 
 值 禾语_字符串字节长度(值 s);
 值 禾语_字符串字节数组长度(值 a);

@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 #include "杂项.hpp"
-#include "运行时支持库/禾语函数.hpp"
+#include "运行时栈.hpp"
 
 namespace {
 // 写一行带路径的说明到标准错误，再中止。

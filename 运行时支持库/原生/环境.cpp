@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "杂项.hpp"
-#include "运行时支持库/禾语函数.hpp"
+#include "运行时栈.hpp"
 
 值 禾语_获取环境变量(值 名称) {
   const char *内容 = std::getenv(串字节(名称));

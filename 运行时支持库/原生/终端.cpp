@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 #include "杂项.hpp"
-#include "运行时支持库/禾语函数.hpp"
+#include "运行时栈.hpp"
 
 // 字符串按 C 串写出：到第一个 NUL 为止。
 值 禾语_打印行(值 文本) {

@@ -22,11 +22,26 @@ std::vector<std::string> 比较记录;
 }  // namespace
 
 TEST(列表搜索, 查找) {
-  EXPECT_EQ(可选整数(应用(搜索::列表查找, {列({}), 静("a")})), std::nullopt);
+  struct 例 {
+    std::vector<std::pair<const char *, int64_t>> 项们;
+    const char *键;
+    std::optional<int64_t> 期望;
+  };
+  for (const 例 &e : std::vector<例>{{{}, "a", std::nullopt},
+                                     {{{"a", 1}, {"b", 2}, {"a", 3}}, "a", 1},
+                                     {{{"a", 1}, {"b", 2}, {"a", 3}}, "b", 2},
+                                     {{{"a", 1}, {"b", 2}, {"a", 3}}, "c", std::nullopt},
+                                     // 键比较整个串，不看前缀：后加的 abc 在前。
+                                     {{{"abc", 1}, {"ab", 2}}, "ab", 2},
+                                     {{{"ab", 1}, {"abc", 2}}, "abc", 2},
+                                     {{{"abc", 1}}, "ab", std::nullopt},
+                                     {{{"ab", 1}}, "abc", std::nullopt}}) {
+    std::vector<值> 对们;
+    for (auto &[键, n] : e.项们) 对们.push_back(对(键, n));
+    保留格(0) = 列(对们);
+    EXPECT_EQ(可选整数(应用(搜索::列表查找, {保留格(0), 静(e.键)})), e.期望) << e.键;
+  }
   保留格(0) = 列({对("a", 1), 对("b", 2), 对("a", 3)});
-  EXPECT_EQ(可选整数(应用(搜索::列表查找, {保留格(0), 静("a")})), 1);
-  EXPECT_EQ(可选整数(应用(搜索::列表查找, {保留格(0), 静("b")})), 2);
-  EXPECT_EQ(可选整数(应用(搜索::列表查找, {保留格(0), 静("c")})), std::nullopt);
   比较记录.clear();
   EXPECT_EQ(可选整数(应用(搜索::通用列表查找, {测试闭包<记录等体, 2>(), 保留格(0), 静("b")})), 2);
   EXPECT_EQ(比较记录, (std::vector<std::string>{"a|b", "b|b"}));

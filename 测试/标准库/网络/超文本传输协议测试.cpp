@@ -10,13 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 
-#include "测试/测试辅助.hpp"
+#include "测试/系统测试辅助.hpp"
 
 namespace 超 = 标准库::网络::超文本传输协议;
 
@@ -81,8 +82,10 @@ struct 回环服务器 {
         getsockname(听, reinterpret_cast<sockaddr *>(&地址), &长))
       std::abort();
     端口 = ntohs(地址.sin_port);
+    pid_t 测试进程 = getpid();
     进程 = fork();
     if (进程 == 0) {
+      随测试进程结束(测试进程);
       int 连接 = accept(听, nullptr, nullptr);
       行为(连接);
       close(连接);
@@ -96,6 +99,40 @@ struct 回环服务器 {
   }
   std::string 网址(const std::string &路径 = "/") const { return "http://127.0.0.1:" + std::to_string(端口) + 路径; }
 };
+
+// python3 的 http.server，只在回环上，服务 目录；端口从它的第一行输出读出（读不到时为 0）。
+struct python服务器 {
+  pid_t 进程 = -1;
+  int 端口 = 0;
+  FILE *输出 = nullptr;
+
+  explicit python服务器(const std::string &目录) {
+    int 管道[2];
+    if (pipe(管道)) std::abort();
+    pid_t 测试进程 = getpid();
+    进程 = fork();
+    if (进程 == 0) {
+      随测试进程结束(测试进程);
+      dup2(管道[1], 1);
+      close(管道[0]);
+      execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", 目录.c_str(),
+             nullptr);
+      _exit(127);
+    }
+    close(管道[1]);
+    输出 = fdopen(管道[0], "r");
+    char 行[512] = "";
+    while (端口 == 0 && std::fgets(行, sizeof 行, 输出)) std::sscanf(std::strstr(行, "port ") ? std::strstr(行, "port ") : "", "port %d", &端口);
+  }
+  ~python服务器() {
+    kill(进程, SIGTERM);
+    waitpid(进程, nullptr, 0);
+    std::fclose(输出);
+  }
+  std::string 网址(const std::string &路径) const { return "http://127.0.0.1:" + std::to_string(端口) + 路径; }
+};
+
+bool 有python() { return std::system("command -v python3 >/dev/null 2>&1") == 0; }
 
 // 回显：按 Content-Length 收完整个请求，原样放进正文。
 void 回显请求(int 连接) {
@@ -223,8 +260,11 @@ TEST(超文本传输协议, 解析响应) {
       {"HTTP/1.1 99 Low\r\n\r\n", "响应状态码超出范围"},
       {"HTTP/1.1 600 High\r\n\r\n", "响应状态码超出范围"},
       {"HTTP/1.1 200 OK\r\nbad\r\n\r\n", "无效响应标头：bad"},
+      // 消息要拼一个大串（会回收）：抛出的闭包不能先于它求出。
+      {"HTTP/1.1 200 OK\r\n" + std::string(600000, 'x') + "\r\n\r\n", "无效响应标头：" + std::string(600000, 'x')},
+      {"HTTP/1.1 200 OK\r\n" + std::string(1500000, 'y') + "\r\n\r\n", "无效响应标头：" + std::string(1500000, 'y')},
   };
-  for (auto &e : 错例们) EXPECT_EQ(应用得异常(超::解析响应, {串(e.响应)}), e.消息) << e.响应;
+  for (auto &e : 错例们) EXPECT_TRUE(应用得异常(超::解析响应, {串(e.响应)}) == e.消息) << e.响应.substr(0, 60);
 }
 
 TEST(超文本传输协议, 文本小工具) {
@@ -315,40 +355,67 @@ TEST(超文本传输协议, 连接被拒) {
 
 // 独立的真服务器：python3 的 http.server，只在回环上。
 TEST(超文本传输协议, 向python的http服务器获取文件) {
-  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "没有 python3";
-  auto 目录 = std::filesystem::temp_directory_path() / ("禾语http测试" + std::to_string(getpid()));
-  std::filesystem::create_directories(目录);
+  // 持续集成里没有 python3 算失败，不能悄悄跳过。
+  if (!有python()) {
+    if (std::getenv("CI")) FAIL() << "持续集成环境缺少 python3";
+    GTEST_SKIP() << "没有 python3";
+  }
+  临时目录 目录("http");
   std::string 内容;
   for (int i = 0; i < 20000; ++i) 内容 += static_cast<char>((i * 7) % 256);
-  std::ofstream(目录 / "data.bin", std::ios::binary) << 内容;
-  int 管道[2];
-  ASSERT_EQ(pipe(管道), 0);
-  pid_t 进程 = fork();
-  if (进程 == 0) {
-    dup2(管道[1], 1);
-    close(管道[0]);
-    execlp("python3", "python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", 目录.c_str(),
-           nullptr);
-    _exit(127);
-  }
-  close(管道[1]);
-  FILE *输出 = fdopen(管道[0], "r");
-  char 行[512] = "";
-  int 端口 = 0;
-  while (端口 == 0 && std::fgets(行, sizeof 行, 输出)) std::sscanf(std::strstr(行, "port ") ? std::strstr(行, "port ") : "", "port %d", &端口);
-  ASSERT_GT(端口, 0) << 行;
-  std::string 根 = "http://127.0.0.1:" + std::to_string(端口);
-  保留格(0) = 串(根 + "/data.bin");
+  写入(目录.下("data.bin"), 内容);
+  python服务器 服(目录.路径);
+  ASSERT_GT(服.端口, 0);
+  保留格(0) = 串(服.网址("/data.bin"));
   应用结果 r = 试应用(超::获取, {保留格(0)});
   ASSERT_FALSE(r.异常) << *r.异常;
   auto 响 = 取出(r.返回值);
   EXPECT_EQ(响.码, 200);
   EXPECT_EQ(响.原因, "OK");
   EXPECT_TRUE(响.正文 == 内容) << "正文长 " << 响.正文.size();
-  保留格(0) = 串(根 + "/没有这个文件");
+  保留格(0) = 串(服.网址("/没有这个文件"));
   EXPECT_EQ(取出(应用(超::获取, {保留格(0)})).码, 404);
-  kill(进程, SIGTERM);
-  waitpid(进程, nullptr, 0);
-  std::fclose(输出);
-  std::filesystem::remove_all(目录);
 }
+
+// 探针：起好两种服务器后被 SIGKILL 杀掉，如同测试程序中途崩溃（由下面的用例重跑本程序时执行）。
+TEST(DISABLED_服务器探针, 起好服务器后被杀) {
+  回环服务器 不应答([](int) { pause(); });
+  std::optional<python服务器> 真服务器;
+  if (有python()) {
+    真服务器.emplace(".");
+    ASSERT_GT(真服务器->端口, 0);
+  }
+  kill(getpid(), SIGKILL);
+}
+
+#ifdef __linux__
+// 测试进程中途被杀，它起的服务器跟着死：本进程当收养者，孤儿会成为本进程的子进程。
+TEST(超文本传输协议, 测试程序被杀时不留下服务器) {
+  临时目录 目录("http");
+  std::string 程序 = 测试程序路径();
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  pid_t 探针 = fork();
+  if (探针 == 0) {
+    int 空 = open("/dev/null", O_RDWR);
+    dup2(空, 1);
+    dup2(空, 2);
+    if (chdir(目录.路径.c_str()) != 0) _exit(126);
+    execl(程序.c_str(), 程序.c_str(), "--gtest_filter=DISABLED_服务器探针.*", "--gtest_also_run_disabled_tests",
+          nullptr);
+    _exit(126);
+  }
+  int 状态 = 0;
+  waitpid(探针, &状态, 0);
+  EXPECT_TRUE(WIFSIGNALED(状态) && WTERMSIG(状态) == SIGKILL) << "探针状态 " << 状态;
+  // 被杀的服务器成了本进程的僵尸，收掉；十秒还没死的由 pgrep 列出。
+  for (int i = 0; i < 1000 && !(waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD); ++i) usleep(10000);
+  进程结果 r = 运行程序({"/usr/bin/env", "pgrep", "-P", std::to_string(getpid())});
+  EXPECT_EQ(r.标准输出, "") << "留下的服务器进程";
+  std::istringstream 留下的(r.标准输出);
+  for (pid_t 进程; 留下的 >> 进程;) {
+    kill(进程, SIGKILL);
+    waitpid(进程, nullptr, 0);
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+#endif

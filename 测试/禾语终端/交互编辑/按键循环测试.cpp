@@ -67,6 +67,23 @@ std::vector<std::string> 加前缀(const std::string &前缀, const std::vector<
   return r;
 }
 
+// 终端把一行字按 列 折成的各行（末列放不下的宽字符挪到下一行）。
+std::vector<std::string> 折成行(const std::string &全行, int 列) {
+  std::vector<std::string> 行们;
+  std::string 行;
+  int 宽 = 0;
+  for (size_t i = 0; i < 全行.size();) {
+    size_t 长 = 1;
+    while (i + 长 < 全行.size() && (static_cast<unsigned char>(全行[i + 长]) & 0xC0) == 0x80) ++长;
+    std::string 字 = 全行.substr(i, 长);
+    int 字宽 = 禾语终端::交互编辑::显示::显示宽度(字);
+    if (宽 + 字宽 > 列) 行们.push_back(行), 行.clear(), 宽 = 0;
+    行 += 字, 宽 += 字宽, i += 长;
+  }
+  行们.push_back(行);
+  return 行们;
+}
+
 // Ctrl-C，等到新提示再 Ctrl-D（退出原始模式时预先敲入的输入会被丢掉），应以 130 结束。
 void 结束(伪终端会话 &会话, const 编辑场景 &场景) {
   会话.送("\x03");
@@ -289,6 +306,27 @@ TEST(按键循环, 候选行截成一行) {
   结束(会话, 场景);
 }
 
+// 窄终端：提示自己就折成两行。折着的行退格后末行清到行尾，删掉的字不留在屏幕上。
+TEST(按键循环, 窄终端上折行的退格) {
+  编辑场景 场景;
+  constexpr int C = 20;
+  伪终端会话 会话(20, C, 场景.环境(), 场景.本地.路径);
+  std::string P = 场景.提示();
+  std::string 可见提示 = 场景.本地.路径 + " ❯ ";
+  ASSERT_GT(禾语终端::交互编辑::显示::显示宽度(可见提示), C);
+  会话.跳过到(P);
+  std::string 文本;
+  for (const char *键 : {"a", "b", "c", "\x7f", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "\x7f", "\x7f",
+                         "\x7f"}) {
+    if (std::string(键) == "\x7f") 文本.pop_back();
+    else 文本 += 键;
+    会话.送(键);
+    会话.跳过到(P + 文本);
+    EXPECT_EQ(会话.屏幕(), 折成行(可见提示 + 文本, C)) << "送了 " << 可读字节(键) << " 之后";
+  }
+  结束(会话, 场景);
+}
+
 // 窗口宽窄变了：tmux 里的真终端会重排折行，编辑器跟着重画。
 TEST(按键循环, 窗口变宽窄后重画) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "没有 tmux";
@@ -329,21 +367,7 @@ TEST(按键循环, 窗口变宽窄后重画) {
     }
     EXPECT_EQ(实际, 期望);
   };
-  auto 切成 = [&](int 列) {
-    std::vector<std::string> 行们;
-    std::string 行;
-    int 宽 = 0;
-    for (size_t i = 0; i < 全行.size();) {
-      size_t 长 = 1;
-      while (i + 长 < 全行.size() && (static_cast<unsigned char>(全行[i + 长]) & 0xC0) == 0x80) ++长;
-      std::string 字 = 全行.substr(i, 长);
-      int 字宽 = 禾语终端::交互编辑::显示::显示宽度(字);
-      if (宽 + 字宽 > 列) 行们.push_back(行), 行.clear(), 宽 = 0;
-      行 += 字, 宽 += 字宽, i += 长;
-    }
-    行们.push_back(行);
-    return 行们;
-  };
+  auto 切成 = [&](int 列) { return 折成行(全行, 列); };
   等屏幕({可见提示.substr(0, 可见提示.size() - 1)});
   ASSERT_EQ(std::system((命令前缀 + "send-keys " + 文本).c_str()), 0);
   等屏幕(切成(60));

@@ -77,9 +77,9 @@ TEST(显示宽度, 截断) {
   struct 例 {
     std::string 串;
     int 预算;
-    std::string 结果;
+    std::string 截成;
   };
-  for (const auto &[串, 预算, 结果] : std::initializer_list<例>{
+  for (const auto &[串, 预算, 截成] : std::initializer_list<例>{
            {"abc", 3, "abc"},
            {"abcdef", 4, "abc…"},
            {"中文字", 4, "中…"},
@@ -87,5 +87,5 @@ TEST(显示宽度, 截断) {
            {"abcd", 1, "…"},
            {"abcd", 0, ""},
        })
-    EXPECT_EQ(截断(串, 预算), 结果) << 串 << " / " << 预算;
+    EXPECT_EQ(截断(串, 预算), 截成) << 串 << " / " << 预算;
 }

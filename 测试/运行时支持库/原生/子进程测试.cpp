@@ -38,24 +38,6 @@ std::pair<bool, std::string> 查找(const std::string &名) {
   return 爻与串(禾语_查找可执行程序(静态串值(名.c_str(), 名.size())));
 }
 
-// 在作用域内设定（或删去）一个环境变量，离开时复原。
-class 临时环境变量 {
- public:
-  临时环境变量(const char *名, const char *新值) : 名(名) {
-    const char *旧 = getenv(名);
-    if (旧) 原值 = 旧;
-    if (新值) setenv(名, 新值, 1);
-    else unsetenv(名);
-  }
-  ~临时环境变量() {
-    if (原值) setenv(名, 原值->c_str(), 1);
-    else unsetenv(名);
-  }
-
- private:
-  const char *名;
-  std::optional<std::string> 原值;
-};
 }  // namespace
 
 TEST(子进程, 捕获两条流的全部字节且不僵住) {
@@ -207,7 +189,7 @@ TEST(子进程, 查找可执行程序) {
   写入(乙.下("子/程序乙"), "#!/bin/sh\n", 0755);
   mkdir(当前.下("文件夹名").c_str(), 0755);
   切换目录 进入(当前.路径);
-  临时环境变量 路径变量("PATH", (甲.路径 + "::" + 乙.路径 + ":/bin:/usr/bin").c_str());
+  临时环境变量 路径变量("PATH", 甲.路径 + "::" + 乙.路径 + ":/bin:/usr/bin");
   struct 情形 {
     std::string 名;
     bool 找到;
@@ -236,7 +218,7 @@ TEST(子进程, 查找时PATH的空条目与缺省) {
     EXPECT_EQ(查找("sh"), std::make_pair(false, std::string()));
   }
   {
-    临时环境变量 路径变量("PATH", nullptr);  // 缺省 /usr/local/bin:/usr/bin:/bin
+    临时环境变量 路径变量("PATH", std::nullopt);  // 缺省 /usr/local/bin:/usr/bin:/bin
     auto [找到, 路径] = 查找("sh");
     EXPECT_TRUE(找到);
     EXPECT_TRUE(路径 == "/usr/bin/sh" || 路径 == "/bin/sh" || 路径 == "/usr/local/bin/sh") << 路径;
