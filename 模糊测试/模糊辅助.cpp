@@ -159,7 +159,9 @@ std::string 取串料(FuzzedDataProvider &料, size_t 最长, size_t 放大上�
   std::string s = 料.ConsumeRandomLengthString(最长);
   if (料.ConsumeIntegral<uint8_t>() != 0xFF || s.empty()) return s;
   size_t 遍数 = 料.ConsumeIntegralInRange<size_t>(2, 1 << 14);
+  // 压力构建每个回收点都复制全部活数据，逐字符的函数在长文本上是平方的：上限缩到八分之一。
+  size_t 上限 = 压力回收 ? 放大上限 / 8 : 放大上限;
   std::string 大;
-  while (遍数-- > 0 && 大.size() < 放大上限) 大 += s;
+  while (遍数-- > 0 && 大.size() < 上限) 大 += s;
   return 大;
 }
