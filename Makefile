@@ -11,7 +11,11 @@ define 配置
 	@$(CMAKE) --build $(1) -j $(JOBS)
 endef
 
-.PHONY: all build run test test-stress test-stress-clang test-asan test-nopinyin bench install uninstall clean
+# 模糊测试要 Clang 的 libFuzzer。
+FUZZ_CXX ?= clang++
+FUZZ_SECONDS ?= 60
+
+.PHONY: all build run test test-stress test-stress-clang test-asan test-nopinyin bench fuzz fuzz-smoke install uninstall clean
 
 all: build
 
@@ -47,6 +51,16 @@ bench:
 	$(call 配置,build-bench,-DCMAKE_BUILD_TYPE=Release -DHY_BENCH=ON -DHY_TESTS=OFF)
 	./build-bench/hybench $(BENCH_ARGS)
 
+# 每个模糊目标在普通与压力回收两种构建里各跑 FUZZ_SECONDS 秒，从提交的种子语料出发。
+fuzz:
+	$(call 配置,build-fuzz,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_FUZZ=ON -DCMAKE_CXX_COMPILER=$(FUZZ_CXX))
+	$(call 配置,build-fuzz-stress,-DCMAKE_BUILD_TYPE=RelWithDebInfo -DHY_FUZZ=ON -DHY_STRESS=ON -DCMAKE_CXX_COMPILER=$(FUZZ_CXX))
+	模糊测试/运行.sh $(FUZZ_SECONDS) build-fuzz build-fuzz-stress
+
+# 持续集成用：每个目标只跑十秒。
+fuzz-smoke:
+	$(MAKE) fuzz FUZZ_SECONDS=10
+
 # 安装到 $(DESTDIR)$(PREFIX)：bin/hysh 与 share/man/man1/hysh.1。
 install: build
 	$(CMAKE) --install build --prefix "$(PREFIX)"
@@ -55,4 +69,4 @@ uninstall:
 	rm -f "$(DESTDIR)$(PREFIX)/bin/hysh" "$(DESTDIR)$(PREFIX)/share/man/man1/hysh.1"
 
 clean:
-	rm -rf build build-stress build-stress-clang build-asan build-nopinyin build-bench
+	rm -rf build build-stress build-stress-clang build-asan build-nopinyin build-bench build-fuzz build-fuzz-stress

@@ -9,55 +9,13 @@
 #include <csignal>
 #include <cstring>
 
-#include "运行时支持库/原生/杂项.hpp"
-#include "禾语终端/入口.hpp"
-
 extern char **environ;
 
 namespace {
-// 测试帧是栈底的宿主帧：槽 5 存被替换的处理器，7 起放函数与实参。
-constexpr int 保留格数 = 64;
-值 保留格们[保留格数];
-std::optional<std::string> 截住的异常;
-
-值 *测试帧() { return 禾语栈开始; }
-
-跳转 测试异常处理器(值 *帧) {
-  值 v = 帧[6];
-  截住的异常 = 是串(v) ? std::string(串字节(v), 串长度(v)) : std::string("（非字符串异常）");
-  return {nullptr, 帧};
-}
-
-void 重置测试帧() { 准备宿主帧(测试帧()); }
-
-class 运行时环境 : public ::testing::Environment {
- public:
-  void SetUp() override {
-    for (auto &格 : 保留格们) 禾语_登记垃圾回收根(静态对象指针值(&格));
-  }
-};
-
 class 用例监听 : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo &) override {
-    for (auto &格 : 保留格们) 格 = 元;
-    重置测试帧();
-  }
+  void OnTestStart(const ::testing::TestInfo &) override { 重置宿主状态(); }
 };
 }  // namespace
-
-值 &保留格(int i) { return 保留格们[i]; }
-
-static 应用结果 逐个应用(const 值 &函数, std::initializer_list<值> 实参, bool 截住异常) {
-  值 *T = 测试帧();
-  重置测试帧();
-  int k = 宿主备实参(T, 函数, 实参);
-  T[5] = 禾语_获取当前异常处理器();
-  if (截住异常) 禾语_设置当前异常处理器(闭包<测试异常处理器>());
-  截住的异常.reset();
-  for (int i = 0; i < k && !截住的异常; ++i) T[7] = 宿主应用一次(T, T[7], T[8 + i]);
-  禾语_设置当前异常处理器(T[5]);
-  return {T[7], 截住的异常};
-}
 
 应用结果 试应用(const 值 &函数, std::initializer_list<值> 实参) { return 逐个应用(函数, 实参, true); }
 
@@ -78,28 +36,10 @@ std::string 应用得异常(const 值 &函数, std::initializer_list<值> 实参
   return *r.异常;
 }
 
-值 串(const std::string &文本) {
-  // 阈值以下放得下就不回收，测试里嵌套的表达式不会因此失效；大串才走会回收的路。
-  uint64_t L = 文本.size() + 1;
-  if (static_cast<uint64_t>(禾语_当前堆垃圾回收阈值 - 禾语_当前分配指针) < 堆串槽位数(L))
-    return 新建堆串(文本.data(), 文本.size());
-  值 *p = 分配(堆串槽位数(L));
-  p[0] = {0, (L << 16) | 种类_串头};
-  std::memcpy(reinterpret_cast<char *>(p + 1), 文本.data(), 文本.size());
-  return {reinterpret_cast<uint64_t>(p), (L << 16) | 种类_堆串};
-}
-
 std::string 文本(值 v) {
   EXPECT_TRUE(是串(v)) << "不是字符串，种类 " << 种类(v);
   if (!是串(v)) return "";
   return std::string(串字节(v), 串长度(v));
-}
-
-值 列(const std::vector<值> &元素) {
-  // 小块分配不回收，元素一直有效。
-  值 尾 = 无字段构造值(1);
-  for (size_t i = 元素.size(); i-- > 0;) 尾 = 构造(2, 元素[i], 尾);
-  return 尾;
 }
 
 std::vector<值> 列元素(值 v) {
@@ -197,10 +137,7 @@ int main(int argc, char **argv) {
   if (realpath(argv[0], 路径)) 本程序路径 = 路径;
   ::testing::InitGoogleTest(&argc, argv);
   signal(SIGPIPE, SIG_IGN);
-  启动运行时(argc, argv);
-  禾语终端::入口::运行顶层表达式 = false;  // 只要各模块的定义，不运行外壳本身
-  运行程序入口();
-  ::testing::AddGlobalTestEnvironment(new 运行时环境);
+  启动禾语库(argc, argv);
   ::testing::UnitTest::GetInstance()->listeners().Append(new 用例监听);
   return RUN_ALL_TESTS();
 }
