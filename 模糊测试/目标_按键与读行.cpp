@@ -12,16 +12,40 @@ namespace 笔 = 标准库::输入输出::笔;
 namespace {
 constexpr size_t 按键上限 = 16;
 
-// 字节全在管道里时的按键分组：UTF-8 首字节带上它声明的续字节数（不足就到结尾），
-// 转义键带上其后的字节直到十六个，其余字节各成一键。
+// 字节全在管道里时的按键分组：转义键带上其后的字节直到十六个；以粘贴开始打头的，交出到粘贴结束为止的
+// 文字（去掉控制字符），结束之后的字节另起；UTF-8 首字节带上它声明的续字节数（不足就到结尾），
+// 中途遇到不是续字节的字节时，坏的首字节连同已收的续字节都不算键，那个字节另起；其余字节各成一键。
 std::vector<std::string> 按键参照(const std::string &s) {
+  const std::string 粘贴开始 = "\x1b[200~", 粘贴结束 = "\x1b[201~";
   std::vector<std::string> 键们;
   for (size_t i = 0; i < s.size();) {
     unsigned char 首 = static_cast<unsigned char>(s[i]);
-    size_t 长 = 首 == 0x1B ? 按键上限 : 首 >= 0xC0 && 首 <= 0xDF ? 2 : 首 >= 0xE0 && 首 <= 0xEF ? 3 : 首 >= 0xF0 && 首 <= 0xF7 ? 4 : 1;
-    长 = std::min(长, s.size() - i);
-    键们.push_back(s.substr(i, 长));
-    i += 长;
+    if (首 == 0x1B) {
+      size_t 长 = std::min(按键上限, s.size() - i);
+      if (s.compare(i, 粘贴开始.size(), 粘贴开始) == 0 && 长 >= 粘贴开始.size()) {
+        size_t 文起 = i + 粘贴开始.size(), 末 = s.find(粘贴结束, 文起);
+        std::string 文字;
+        for (size_t k = 文起; k < (末 == std::string::npos ? s.size() : 末); ++k) {
+          unsigned char b = static_cast<unsigned char>(s[k]);
+          if (b >= 32 && b != 127) 文字 += s[k];
+        }
+        键们.push_back(文字);
+        i = 末 == std::string::npos ? s.size() : 末 + 粘贴结束.size();
+        continue;
+      }
+      键们.push_back(s.substr(i, 长));
+      i += 长;
+      continue;
+    }
+    size_t 总数 = 首 >= 0xC0 && 首 <= 0xDF ? 2 : 首 >= 0xE0 && 首 <= 0xEF ? 3 : 首 >= 0xF0 && 首 <= 0xF7 ? 4 : 1;
+    size_t j = i + 1;
+    while (j < s.size() && j < i + 总数 && (static_cast<unsigned char>(s[j]) & 0xC0) == 0x80) ++j;
+    if (j < s.size() && j < i + 总数) {
+      i = j;  // 坏的首字节
+      continue;
+    }
+    键们.push_back(s.substr(i, j - i));
+    i = j;
   }
   return 键们;
 }

@@ -22,16 +22,15 @@ bool 只含命令名参照(const std::string &s) {
   return true;
 }
 
-std::string 替换全部(std::string s, const std::string &旧, const std::string &新) {
-  for (size_t p = 0; (p = s.find(旧, p)) != std::string::npos; p += 新.size()) s.replace(p, 旧.size(), 新);
-  return s;
-}
-
+// 按字符看（孤立的续字节跟着前一个字符）：分隔字符、双引号、反斜杠、单引号（分词时它开始引号）要引；
+// 引时整字符是反斜杠的加倍、是双引号的前加反斜杠，两头加双引号。
 std::string 引用参照(const std::string &名) {
   bool 要 = false;
-  for (auto &c : 切分通字符(名)) 要 = 要 || 是分隔参照(c) || c == "\"" || c == "\\";
+  for (auto &c : 切分通字符(名)) 要 = 要 || 是分隔参照(c) || c == "\"" || c == "\\" || c == "'";
   if (!要) return 名;
-  return "\"" + 替换全部(替换全部(名, "\\", "\\\\"), "\"", "\\\"") + "\"";
+  std::string 出 = "\"";
+  for (auto &c : 切分通字符(名)) 出 += c == "\\" ? "\\\\" : c == "\"" ? "\\\"" : c;
+  return 出 + "\"";
 }
 
 对 分解参照(const std::string &文本) {

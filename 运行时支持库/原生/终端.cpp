@@ -381,7 +381,7 @@ static std::string 读完粘贴(std::string 已有) {
     已有.append(块, static_cast<size_t>(n));
   }
   if (末 != std::string::npos) {
-    待读 = 已有.substr(末 + 粘贴结束.size());
+    待读 = 已有.substr(末 + 粘贴结束.size()) + 待读;  // 待读里可能还有没读到的（接连两次粘贴）
     已有.resize(末);
   }
   std::string 文字;
