@@ -91,23 +91,29 @@ void 按键到重绘(benchmark::State &状态) {
 }
 BENCHMARK(按键到重绘)->Arg(500)->Arg(4200)->Arg(20000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 空行回车到下一个提示画完：PATH 上有 0、2,000、20,000 个中文名的程序；dash 在另一个伪终端上同样回车。
-void 空行回车(benchmark::State &状态) {
-  int 程序数 = static_cast<int>(状态.range(0));
-  std::string 程序目录 = 建目录("程序", 程序数, 程序数, true);
-  std::string PATH = 程序目录 + ":/usr/bin:/bin";
+// hysh 与 dash 各在一个伪终端上（同一 PATH、都在 /tmp），每轮先后送键、等到下一个提示画完，报告比值。
+// 提示之前 hysh 写的是 提示前（运行过程序时是 ⏎ 标记行的回车，否则是回车换行），再是清行与提示。
+void 与dash交替计时(benchmark::State &状态, const std::string &PATH, const std::string &hysh键,
+                   const std::string &提示前, const std::string &dash键) {
   伪终端外壳 外壳({HYSH_PATH}, 环境(PATH), "/tmp"), 对照({"/bin/dash", "-i"}, 环境(PATH), "/tmp");
   std::string P = hysh提示("/tmp");
   外壳.等到结尾(P);
   对照.等到结尾("$ ");
   std::vector<double> 被测, 基线;
   for (auto _ : 状态) {
-    double t = 外壳.计时("\r", 新提示行 + P);
+    double t = 外壳.计时(hysh键, 提示前 + "\r\x1b[2K" + P);
     状态.SetIterationTime(t);
     被测.push_back(t);
-    基线.push_back(对照.计时("\r", "\r\n$ "));
+    基线.push_back(对照.计时(dash键, "\r\n$ "));
   }
   报告(状态, 被测, 基线);
+}
+
+// 空行回车到下一个提示画完：PATH 上有 0、2,000、20,000 个中文名的程序；dash 在另一个伪终端上同样回车。
+void 空行回车(benchmark::State &状态) {
+  int 程序数 = static_cast<int>(状态.range(0));
+  std::string 程序目录 = 建目录("程序", 程序数, 程序数, true);
+  与dash交替计时(状态, 程序目录 + ":/usr/bin:/bin", "\r", "\r\n", "\r");
 }
 BENCHMARK(空行回车)->Arg(0)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -119,19 +125,7 @@ void 拼音命令(benchmark::State &状态) {
   std::fputs("#!/bin/sh\n", f);
   std::fclose(f);
   chmod(脚本.c_str(), 0755);
-  std::string PATH = 程序目录 + ":/usr/bin:/bin";
-  伪终端外壳 外壳({HYSH_PATH}, 环境(PATH), "/tmp"), 对照({"/bin/dash", "-i"}, 环境(PATH), "/tmp");
-  std::string P = hysh提示("/tmp");
-  外壳.等到结尾(P);
-  对照.等到结尾("$ ");
-  std::vector<double> 被测, 基线;
-  for (auto _ : 状态) {
-    double t = 外壳.计时("cscx\r", 新提示行 + P);
-    状态.SetIterationTime(t);
-    被测.push_back(t);
-    基线.push_back(对照.计时(脚本 + "\r", "\r\n$ "));
-  }
-  报告(状态, 被测, 基线);
+  与dash交替计时(状态, 程序目录 + ":/usr/bin:/bin", "cscx\r", " \r", 脚本 + "\r");
 }
 BENCHMARK(拼音命令)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -176,7 +170,7 @@ void 常驻内存(benchmark::State &状态) {
           外壳.计时(std::string(1, c), "❯ " + 已打);
           对照.计时(std::string(1, c), std::string(1, c));
         }
-        外壳.计时("\r", 新提示行 + P);
+        外壳.计时("\r", " \r\r\x1b[2K" + P);  // 运行过程序：提示前有 ⏎ 标记行
         对照.计时("\r", "\r\n$ ");
       }
       状态.counters["hysh " + std::to_string(目标) + " 条 MB"] = 外壳.常驻千字节() / 1024.0;
