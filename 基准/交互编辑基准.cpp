@@ -70,7 +70,10 @@ void 报告(benchmark::State &状态, const std::vector<double> &被测, const s
   状态.counters["比值"] = 中位数(被测) / 中位数(基线);
 }
 
-// 「cat 文」之后交替打 d 与退格，每键到重绘完；第一键（列目录）不计。基线与之交替。
+// 「cat 文」之后轮流打的字：比记下的排列多，每个加长的查询都得从「文」的结果重新筛，不是照用上一轮的。
+const std::string 轮换字 = "dja1234567890ngie";
+
+// 「cat 文」之后交替打一个字与退格，每键到重绘完；第一键（列目录）不计。基线与之交替。
 void 按键到重绘(benchmark::State &状态) {
   int 总数 = static_cast<int>(状态.range(0));
   std::string 目录 = 建目录("按键", 总数, 中文数(总数), false);
@@ -78,18 +81,78 @@ void 按键到重绘(benchmark::State &状态) {
   std::string P = hysh提示(目录);
   外壳.等到结尾(P);
   外壳.计时("cat 文", "❯ cat 文");
-  std::vector<double> 被测, 基线;
-  bool 打字 = false;
+  std::vector<double> 被测, 基线, 打字, 退格;
+  size_t 第几键 = 0;
   for (auto _ : 状态) {
-    打字 = !打字;
-    double t = 打字 ? 外壳.计时("d", "❯ cat 文d") : 外壳.计时("\x7f", "❯ cat 文");
+    char 字 = 轮换字[第几键 / 2 % 轮换字.size()];
+    bool 是打字 = 第几键++ % 2 == 0;
+    double t = 是打字 ? 外壳.计时(std::string(1, 字), "❯ cat 文" + std::string(1, 字)) : 外壳.计时("\x7f", "❯ cat 文");
     状态.SetIterationTime(t);
     被测.push_back(t);
+    (是打字 ? 打字 : 退格).push_back(t);
     基线.push_back(计时([&] { 列目录逐项取状态(目录); }));
   }
   报告(状态, 被测, 基线);
+  状态.counters["打字ms"] = 中位数(打字) * 1e3;
+  状态.counters["退格ms"] = 中位数(退格) * 1e3;
 }
 BENCHMARK(按键到重绘)->Arg(500)->Arg(4200)->Arg(20000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 同一目录里与 zsh、fish 对照：hysh 在「cat 文」后打一个字到候选窗口画完（同 按键到重绘，打 d 时筛出的
+// 正是 文档…），zsh 与 fish 在「cat 文档」上按 Tab 到补全列表出来（它们不认拼音，这是它们筛出同一批的时候）。三者交替，
+// 各自退回原样后再量下一轮。没装 zsh 或 fish 时跳过。
+void 按键对照zsh与fish(benchmark::State &状态) {
+  const char *zsh = "/usr/bin/zsh", *fish = "/usr/bin/fish";
+  if (access(zsh, X_OK) != 0 || access(fish, X_OK) != 0) {
+    状态.SkipWithError("没装 zsh 或 fish");
+    return;
+  }
+  int 总数 = static_cast<int>(状态.range(0));
+  std::string 目录 = 建目录("对照", 总数, 中文数(总数), false);
+  // LISTMAX=1：zsh 总是先问要不要列出，问话一出来筛选就做完了；fish 画完列表把光标挪回「> cat 文档」之后。
+  auto 环 = 环境("/usr/bin:/bin");
+  环["HOME"] = 目录;
+  环["LISTMAX"] = "1";
+  伪终端外壳 外壳({HYSH_PATH}, 环, 目录), 甲({zsh, "-f", "-i"}, 环, 目录),
+      乙({fish, "--no-config", "-i", "-C", "function fish_prompt; echo -n '> '; end"}, 环, 目录);
+  外壳.等到结尾(hysh提示(目录));
+  外壳.计时("cat 文", "❯ cat 文");
+  甲.等到含有("$ ");
+  甲.送("cat 文档");
+  甲.等到安静(300);
+  乙.等到含有("> ");
+  乙.等到安静(300);
+  乙.送("cat 文档");
+  乙.等到安静(300);
+  std::vector<double> 被测, 对zsh, 对fish;
+  size_t 轮 = 0;
+  for (auto _ : 状态) {
+    std::string 字(1, 轮换字[轮++ % 轮换字.size()]);
+    double t = 外壳.计时(字, "❯ cat 文" + 字);
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    外壳.计时("\x7f", "❯ cat 文");
+    auto 起 = std::chrono::steady_clock::now();
+    甲.送("\t");
+    甲.等到含有("possibilities");
+    对zsh.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - 起).count());
+    // 不列；删掉整行重打，下一次 Tab 还是头一次补全（不然接着的 Tab 进菜单轮选或只响铃）。
+    甲.送("n\x15cat 文档");
+    甲.等到安静(50);
+    起 = std::chrono::steady_clock::now();
+    乙.送("\t");
+    乙.等到结尾("\r\x1b[10C");
+    对fish.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - 起).count());
+    乙.送("\x1b");
+    乙.等到安静(50);
+  }
+  状态.counters["被测ms"] = 中位数(被测) * 1e3;
+  状态.counters["zsh毫秒"] = 中位数(对zsh) * 1e3;
+  状态.counters["fish毫秒"] = 中位数(对fish) * 1e3;
+  状态.counters["比zsh"] = 中位数(被测) / 中位数(对zsh);
+  状态.counters["比fish"] = 中位数(被测) / 中位数(对fish);
+}
+BENCHMARK(按键对照zsh与fish)->Arg(4200)->Arg(20000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // hysh 与 dash 各在一个伪终端上（同一 PATH、都在 /tmp），每轮先后送键、等到下一个提示画完，报告比值。
 // 提示之前 hysh 写的是 提示前（运行过程序时是 ⏎ 标记行的回车，否则是回车换行），再是清行与提示。
@@ -181,6 +244,7 @@ void 常驻内存(benchmark::State &状态) {
 BENCHMARK(常驻内存)->Iterations(1)->Unit(benchmark::kSecond);
 
 // 进程内：一次按键（当前词的候选与重绘）、一个提示（程序目录）分配的堆字节；中途回收过的一次不算。
+// 按键这一项给全部候选做补全文本（当前匹配候选可列空词），键循环只给窗口里的做：是它的上限。
 struct 基准现场 {
   explicit 基准现场(const std::string &目录) : 原目录(open(".", O_RDONLY | O_DIRECTORY)), 原输出(dup(1)) {
     if (chdir(目录.c_str()) != 0) std::abort();

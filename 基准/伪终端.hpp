@@ -75,6 +75,26 @@ class 伪终端外壳 {
     输出_.clear();
     return n;
   }
+  // 一直读到这次送键以来的输出含有 片段（别的外壳的补全列表之后还会挪光标，结尾不定）。
+  void 等到含有(const std::string &片段) {
+    for (auto 起 = std::chrono::steady_clock::now(); 输出_.find(片段) == std::string::npos;) {
+      if (std::chrono::steady_clock::now() - 起 > std::chrono::seconds(60)) {
+        std::fprintf(stderr, "伪终端上等不到期望的输出，已有 %zu 字节\n", 输出_.size());
+        std::fwrite(输出_.data(), 1, 输出_.size(), stderr);
+        std::abort();
+      }
+      读一次(1000);
+    }
+    输出_.clear();
+  }
+  // 读到 毫秒 内再没有输出为止，丢掉读到的。
+  void 等到安静(int 毫秒) {
+    for (size_t 已有 = SIZE_MAX; 已有 != 输出_.size();) {
+      已有 = 输出_.size();
+      读一次(毫秒);
+    }
+    输出_.clear();
+  }
   // 送 键 并等到 结尾：给出所花的秒数。
   double 计时(const std::string &键, const std::string &结尾) {
     auto 起 = std::chrono::steady_clock::now();
