@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "终端.hpp"
 #include "运行时栈.hpp"
 
 // 在分配指针处写串头与清零的末格，字节留给调用方。
@@ -106,6 +107,7 @@ static 值 建空白堆串(uint64_t 字节数) {
 值 禾语_死于信号(值 信号) {
   int 号 = static_cast<int>(取整数(信号));
   std::fflush(nullptr);
+  放回常规终端设置();
   struct sigaction 默认{};
   默认.sa_handler = SIG_DFL;
   sigemptyset(&默认.sa_mask);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -61,6 +62,7 @@ static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 值 禾语_尝试读取标准输入行() {
   char *行 = nullptr;
   size_t 容量 = 0;
+  放回常规终端设置();
   标准输入改回阻塞();
   errno = 0;
   ssize_t n = getline(&行, &容量, stdin);
@@ -79,10 +81,14 @@ static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 值 禾语_标准输出是终端() { return 爻值(isatty(1) == 1); }
 
 // —— 原始输入模式 ——
+// 暂离（编辑器读完了什么也不运行的一行）时终端设置先留着（待离开），到有人要用常规的终端时才放回：
+// 派生程序、按行读标准输入、死于信号、进程结束之前。下一个提示因此不必两次改设置，
+// 重进时只丢掉其间打的字（与放回、重进时的 TCSAFLUSH 一样）。
 
+enum 终端模式 : sig_atomic_t { 常规, 原始, 待离开 };
+static volatile sig_atomic_t 模式 = 常规;
 static struct termios 原终端设置;
 static struct termios 原始终端设置;
-static volatile sig_atomic_t 已进入原始输入模式;
 
 // —— 终端归属与会话开始时的设置 ——
 
@@ -113,27 +119,32 @@ void 前台程序结束后整理终端(bool 开始时在前台, bool 死于信�
   if (死于信号 && 已记下会话终端设置 && 本进程组在前台()) tcsetattr(0, TCSADRAIN, &会话终端设置);
 }
 
-// —— 原始模式期间的信号 ——
-// 只在原始模式期间接管，退出时换回原来的处置（原来就忽略的信号不接管）：
-// - 能接住的致死信号（SIGTERM、SIGHUP、SIGQUIT、SIGSEGV、SIGABRT、SIGUSR1 …）：恢复终端设置，
-//   写出编辑器交代的收尾字节（擦掉候选窗口、换行），再以默认动作死于同一信号，父进程看到的状态不变；
-// - SIGTSTP：恢复终端设置后停下；继续时（SIGCONT）重进原始模式；
-// - SIGCONT、SIGWINCH：终端列数作废重问，并唤醒等按键的读取，让它交出重绘键。
+// —— 致死信号与原始模式 ——
+// 第一次进原始模式时装上，此后一直装着（每行进出原始模式不必几十次换处置）；处理函数按模式行事。
+// 原来就忽略的信号不接管；派生的子进程由 posix_spawn 把接管的信号改回默认，执行程序也会。
+// - 能接住的致死信号（SIGTERM、SIGHUP、SIGQUIT、SIGSEGV、SIGABRT、SIGUSR1 …）：原始模式里先恢复终端设置，
+//   写出编辑器交代的收尾字节（擦掉候选窗口、换行）；都以默认动作死于同一信号，父进程看到的状态不变；
+// - SIGTSTP：原始模式里先恢复终端设置；都以默认动作停下，继续后重新接管；原始模式由随后的 SIGCONT 恢复；
+// - SIGCONT、SIGWINCH：终端列数作废重问；原始模式里还唤醒等按键的读取，让它交出重绘键。
 // 进原始模式时本进程组在前台的，期间还不理 SIGTTIN：终端被别的进程组拿走时读按键得 EIO，收回后重读。
+// （SIGTTIN 只在原始模式里忽略：子进程从原来的处置开始。）
 
 static const int 所管信号[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGPIPE,
                                SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGXFSZ, SIGTSTP, SIGCONT, SIGWINCH};
-static constexpr int 所管信号数 = sizeof 所管信号 / sizeof 所管信号[0];
-static struct sigaction 原处置[所管信号数];
-static bool 已接管[所管信号数];
+static bool 已装上信号处理;
 static int 唤醒管道[2] = {-1, -1};
 static volatile sig_atomic_t 列数已作废 = 1;
 static volatile sig_atomic_t 停下后继续过;
 static volatile sig_atomic_t 应在前台;
 static struct sigaction 原读后台处置;
-// 死于信号前写出的收尾字节（编辑器每次重绘前交代）。
-static char 收尾字节[256];
-static volatile sig_atomic_t 收尾长度;
+// 死于信号前写出的收尾字节（编辑器每次重绘前交代）。两份轮换：写好不用的那份再换过去，
+// 处理函数看到的总是写完的一份，交代时不必屏蔽信号。
+struct 收尾份 {
+  char 字节[256];
+  volatile sig_atomic_t 长度;
+};
+static 收尾份 收尾[2];
+static volatile sig_atomic_t 当前收尾;
 // 上一键多读到的字节（坏的首字节之后的那个、粘贴结束之后的），下一键先用它们；离开原始模式时丢掉。
 static std::string 待读;
 
@@ -159,9 +170,25 @@ class 所管信号屏蔽 {
   sigset_t 原屏蔽;
 };
 
+// 管道里可能有没取走的唤醒（读键的一轮先取了按键）：进原始模式时才需要清。
+static volatile sig_atomic_t 有唤醒;
+
 static void 唤醒按键读取() {
+  有唤醒 = 1;
   char 字节 = 0;
   [[maybe_unused]] ssize_t n = write(唤醒管道[1], &字节, 1);
+}
+
+static void 清掉唤醒() {
+  有唤醒 = 0;
+  char 丢弃[64];
+  while (唤醒管道[0] >= 0 && read(唤醒管道[0], 丢弃, sizeof 丢弃) > 0) {
+  }
+}
+
+static void 清空收尾() {
+  收尾[0].长度 = 0;
+  收尾[1].长度 = 0;
 }
 
 // 以默认动作接收 信号：终止信号就此结束进程，SIGTSTP 停下，继续后才返回。
@@ -177,56 +204,66 @@ static void 按默认动作接收(int 信号) {
   sigprocmask(SIG_UNBLOCK, &集, nullptr);
 }
 
-static void 原始模式信号处理(int 信号);
+static void 致死信号处理(int 信号);
 
 static struct sigaction 接管处置() {
   struct sigaction 处置{};
-  处置.sa_handler = 原始模式信号处理;
+  处置.sa_handler = 致死信号处理;
   处置.sa_mask = 所管信号集();
   处置.sa_flags = SA_RESTART;
   return 处置;
 }
 
-static void 原始模式信号处理(int 信号) {
+static void 致死信号处理(int 信号) {
   int 原错误号 = errno;
+  bool 原始 = 模式 != 常规;  // 终端设置是原始的（读键或待离开）
   if (信号 == SIGCONT || 信号 == SIGWINCH) {
-    if (信号 == SIGCONT) tcsetattr(0, TCSANOW, &原始终端设置);
+    if (原始 && 信号 == SIGCONT) tcsetattr(0, TCSANOW, &原始终端设置);
     列数已作废 = 1;
-    唤醒按键读取();
+    if (模式 == 原始) 唤醒按键读取();
   } else {
-    tcsetattr(0, TCSANOW, &原终端设置);
-    if (信号 != SIGTSTP && 收尾长度 > 0) {
-      [[maybe_unused]] ssize_t n = write(1, 收尾字节, static_cast<size_t>(收尾长度));
+    if (原始) {
+      tcsetattr(0, TCSANOW, &原终端设置);
+      const 收尾份 &份 = 收尾[当前收尾];
+      if (信号 != SIGTSTP && 模式 == 原始 && 份.长度 > 0) {
+        [[maybe_unused]] ssize_t n = write(1, 份.字节, static_cast<size_t>(份.长度));
+      }
     }
     按默认动作接收(信号);
-    // 只有 SIGTSTP 走到这里：已经继续了，重新接管下一次挂起；原始模式由随后的 SIGCONT 恢复。
-    停下后继续过 = 1;
+    // 只有 SIGTSTP 走到这里：已经继续了，重新接管下一次挂起。
+    if (原始) 停下后继续过 = 1;
     struct sigaction 处置 = 接管处置();
     sigaction(信号, &处置, nullptr);
   }
   errno = 原错误号;
 }
 
-static void 装上原始模式信号处理() {
-  if (唤醒管道[0] < 0 && pipe(唤醒管道) == 0) {
+// 只做一次：唤醒管道与接管所管信号（原来忽略的不接管，SIGCONT、SIGWINCH 总接管）。
+static void 装上信号处理() {
+  if (已装上信号处理) return;
+  已装上信号处理 = true;
+  if (pipe(唤醒管道) == 0) {
     for (int 端 : 唤醒管道) {
       fcntl(端, F_SETFD, FD_CLOEXEC);
       fcntl(端, F_SETFL, O_NONBLOCK);
     }
+  } else {
+    唤醒管道[0] = 唤醒管道[1] = -1;
   }
-  char 丢弃[64];
-  while (唤醒管道[0] >= 0 && read(唤醒管道[0], 丢弃, sizeof 丢弃) > 0) {
-  }
-  列数已作废 = 1;
-  收尾长度 = 0;
   struct sigaction 处置 = 接管处置();
-  for (int i = 0; i < 所管信号数; ++i) {
-    sigaction(所管信号[i], nullptr, &原处置[i]);
-    bool 原来忽略 = !(原处置[i].sa_flags & SA_SIGINFO) && 原处置[i].sa_handler == SIG_IGN;
-    已接管[i] = !原来忽略 || 所管信号[i] == SIGCONT || 所管信号[i] == SIGWINCH;
-    if (已接管[i]) sigaction(所管信号[i], &处置, nullptr);
+  for (int 信号 : 所管信号) {
+    struct sigaction 原处置;
+    sigaction(信号, nullptr, &原处置);
+    bool 原来忽略 = !(原处置.sa_flags & SA_SIGINFO) && 原处置.sa_handler == SIG_IGN;
+    if (!原来忽略 || 信号 == SIGCONT || 信号 == SIGWINCH) sigaction(信号, &处置, nullptr);
   }
-  应在前台 = 本进程组在前台();
+}
+
+// 从常规进原始模式时（所管信号屏蔽着）：列数重问；在前台就不理 SIGTTIN。
+static void 原始模式开始() {
+  装上信号处理();
+  列数已作废 = 1;
+  应在前台 = tcgetpgrp(0) == getpgrp();
   if (应在前台) {
     struct sigaction 忽略{};
     忽略.sa_handler = SIG_IGN;
@@ -235,34 +272,27 @@ static void 装上原始模式信号处理() {
   }
 }
 
-static void 卸下原始模式信号处理() {
-  for (int i = 0; i < 所管信号数; ++i) {
-    if (已接管[i]) sigaction(所管信号[i], &原处置[i], nullptr);
-    已接管[i] = false;
-  }
+static void 原始模式结束() {
   if (应在前台) sigaction(SIGTTIN, &原读后台处置, nullptr);
   应在前台 = 0;
-  收尾长度 = 0;
 }
 
 // 原始模式期间同时等按键与唤醒；唤醒先到（窗口变了、停下后继续）时清掉它并给真。
 static bool 等到唤醒() {
-  if (!已进入原始输入模式 || 唤醒管道[0] < 0) return false;
+  if (模式 != 原始 || 唤醒管道[0] < 0) return false;
   struct pollfd 等[2] = {{0, POLLIN, 0}, {唤醒管道[0], POLLIN, 0}};
   while (poll(等, 2, -1) < 0) {
     if (errno != EINTR) return false;
   }
   if (!(等[1].revents & POLLIN)) return false;
-  char 丢弃[64];
-  while (read(唤醒管道[0], 丢弃, sizeof 丢弃) > 0) {
-  }
+  清掉唤醒();
   return true;
 }
 
-// 标准输出所在终端的列数，问不到时为 0。原始模式期间记住，窗口变了才重问。
+// 标准输出所在终端的列数，问不到时为 0。原始模式期间（含待离开）记住，窗口变了才重问。
 值 禾语_终端列数() {
   static int 记住的列数;
-  if (!已进入原始输入模式 || 列数已作废) {
+  if (模式 == 常规 || 列数已作废) {
     列数已作废 = 0;
     struct winsize 大小;
     记住的列数 = ioctl(1, TIOCGWINSZ, &大小) == 0 ? 大小.ws_col : 0;
@@ -271,11 +301,13 @@ static bool 等到唤醒() {
 }
 
 值 禾语_设定终止收尾(值 字节) {
-  所管信号屏蔽 屏蔽;
+  收尾份 &份 = 收尾[1 - 当前收尾];
   uint64_t 长 = 串长度(字节);
-  if (长 > sizeof 收尾字节) 长 = 0;
-  std::memcpy(收尾字节, 串字节(字节), 长);
-  收尾长度 = static_cast<sig_atomic_t>(长);
+  if (长 > sizeof 份.字节) 长 = 0;
+  std::memcpy(份.字节, 串字节(字节), 长);
+  份.长度 = static_cast<sig_atomic_t>(长);
+  std::atomic_signal_fence(std::memory_order_release);
+  当前收尾 = 1 - 当前收尾;
   return 元;
 }
 
@@ -285,20 +317,28 @@ static bool 等到唤醒() {
   return 爻值(过);
 }
 
-static void 恢复终端输入模式() {
-  if (!已进入原始输入模式) return;
+void 放回常规终端设置() {
+  if (模式 == 常规) return;
   所管信号屏蔽 屏蔽;
   tcsetattr(0, TCSAFLUSH, &原终端设置);
   待读.clear();
-  已进入原始输入模式 = 0;
-  卸下原始模式信号处理();
+  清空收尾();
+  模式 = 常规;
+  原始模式结束();
 }
 
 值 禾语_进入终端原始输入模式() {
   static bool 已登记退出恢复;
-  if (已进入原始输入模式) return 阳值;
+  if (模式 == 原始) return 阳值;
+  if (有唤醒) 清掉唤醒();
+  if (模式 == 待离开) {
+    // 设置还是原始的：只丢掉离开之后打的字。
+    tcflush(0, TCIFLUSH);
+    模式 = 原始;
+    return 阳值;
+  }
   struct termios 设置;
-  if (!isatty(0) || tcgetattr(0, &设置) != 0) return 阴值;
+  if (tcgetattr(0, &设置) != 0) return 阴值;  // 不是终端时 ENOTTY
   原终端设置 = 设置;
   设置.c_iflag &= ~static_cast<tcflag_t>(BRKINT | ICRNL | INPCK | ISTRIP | IXON | INLCR | IGNCR);
   // 输出后处理开着，打印的 "\n" 到终端成 CR LF；前一个程序关掉了（stty -opost）也重新打开。
@@ -311,17 +351,25 @@ static void 恢复终端输入模式() {
   所管信号屏蔽 屏蔽;
   if (tcsetattr(0, TCSAFLUSH, &设置) != 0) return 阴值;
   原始终端设置 = 设置;
-  已进入原始输入模式 = 1;
-  装上原始模式信号处理();
+  模式 = 原始;
+  原始模式开始();
   if (!已登记退出恢复) {
-    std::atexit(恢复终端输入模式);
+    std::atexit(放回常规终端设置);
     已登记退出恢复 = true;
   }
   return 阳值;
 }
 
 值 禾语_退出终端原始输入模式() {
-  恢复终端输入模式();
+  放回常规终端设置();
+  return 元;
+}
+
+值 禾语_暂离终端原始输入模式() {
+  if (模式 != 原始) return 元;
+  清空收尾();
+  待读.clear();
+  模式 = 待离开;
   return 元;
 }
 
@@ -331,7 +379,8 @@ static constexpr int 按键上限 = 16;
 static constexpr int 转义等待毫秒 = 5;
 static constexpr std::string_view 粘贴开始 = "\x1B[200~", 粘贴结束 = "\x1B[201~";
 
-// 读入 缓冲（先交待读的），被信号打断就重读；本该在前台而终端被别的进程组拿走时（EIO）收回再读。
+// 读入 缓冲（先交待读的），被信号打断就重读；别的程序把标准输入留成非阻塞时改回阻塞再读；
+// 本该在前台而终端被别的进程组拿走时（EIO）收回再读。
 // 返回读到的字节数，文件尾或出错为 0 或负数。
 static ssize_t 读取不怕打断(char *缓冲, size_t 字节数) {
   if (!待读.empty()) {
@@ -344,6 +393,10 @@ static ssize_t 读取不怕打断(char *缓冲, size_t 字节数) {
     ssize_t n = read(0, 缓冲, 字节数);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      标准输入改回阻塞();
+      continue;
+    }
     if (errno == EIO && 应在前台 && !本进程组在前台() && 收回终端()) continue;
     return n;
   }
@@ -402,7 +455,6 @@ static std::string 读完粘贴(std::string 已有) {
 }
 
 值 禾语_读取终端按键() {
-  标准输入改回阻塞();
   if (待读.empty() && 等到唤醒()) return 元组(阳值, 新建堆串(&重绘键, 1));
   char 缓冲[按键上限];
   int 已有;
