@@ -137,7 +137,7 @@ void 按键对照zsh与fish(benchmark::State &状态) {
     甲.等到含有("possibilities");
     对zsh.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - 起).count());
     // 不列；删掉整行重打，下一次 Tab 还是头一次补全（不然接着的 Tab 进菜单轮选或只响铃）。
-    甲.送("n\x15cat 文档");
+    甲.送("n\x15" "cat 文档");
     甲.等到安静(50);
     起 = std::chrono::steady_clock::now();
     乙.送("\t");
@@ -152,7 +152,7 @@ void 按键对照zsh与fish(benchmark::State &状态) {
   状态.counters["比zsh"] = 中位数(被测) / 中位数(对zsh);
   状态.counters["比fish"] = 中位数(被测) / 中位数(对fish);
 }
-BENCHMARK(按键对照zsh与fish)->Arg(4200)->Arg(20000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(按键对照zsh与fish)->Arg(4200)->Arg(20000)->Arg(50000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // hysh 与 dash 各在一个伪终端上（同一 PATH、都在 /tmp），每轮先后送键、等到下一个提示画完，报告比值。
 // 提示之前 hysh 写的是 提示前（运行过程序时是 ⏎ 标记行的回车，否则是回车换行），再是清行与提示。
