@@ -103,12 +103,19 @@ TEST(终端会话, 程序死在原始模式里之后放回终端设置) {
   EXPECT_TRUE(设置相同(会话.终端设置(), 会话.初始设置()));
 }
 
-// 程序把标准输入留成非阻塞：hysh 读按键前、启动程序前都改回阻塞。
+// 程序把标准输入留成非阻塞：hysh 读按键时（一个字的后半还没到）、启动程序前都改回阻塞。
 TEST(终端会话, 程序留下非阻塞的标准输入) {
   会话场景 场景;
   伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, true);
   会话.跳过到(场景.提示());
   运行(会话, 场景, "python3 -c 'import os;os.set_blocking(0,False)'");
+  会话.送("echo \xe6");
+  poll(nullptr, 0, 50);
+  会话.送("\x96\x87\r");
+  会话.跳过到(场景.提示() + "echo 文\n文\n");
+  会话.跳过到(场景.提示());
+  // 读到一半的字不当作坏字节画出来。
+  EXPECT_EQ(会话.全部输出().find("echo \xef\xbf\xbd"), std::string::npos);
   运行(会话, 场景, "python3 -c 'import os;print(\"blocking=%s\" % os.get_blocking(0))'");
   EXPECT_NE(会话.全部输出().find("blocking=True\r\n"), std::string::npos);
   会话.送("\x04");
