@@ -107,7 +107,7 @@ static 值 建空白堆串(uint64_t 字节数) {
 值 禾语_死于信号(值 信号) {
   int 号 = static_cast<int>(取整数(信号));
   std::fflush(nullptr);
-  放回常规终端设置();
+  恢复终端输入模式();
   struct sigaction 默认{};
   默认.sa_handler = SIG_DFL;
   sigemptyset(&默认.sa_mask);

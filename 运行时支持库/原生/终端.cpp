@@ -62,7 +62,7 @@ static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 值 禾语_尝试读取标准输入行() {
   char *行 = nullptr;
   size_t 容量 = 0;
-  放回常规终端设置();
+  恢复终端输入模式();
   标准输入改回阻塞();
   errno = 0;
   ssize_t n = getline(&行, &容量, stdin);
@@ -81,14 +81,14 @@ static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 值 禾语_标准输出是终端() { return 爻值(isatty(1) == 1); }
 
 // —— 原始输入模式 ——
-// 暂离（编辑器读完了什么也不运行的一行）时终端设置先留着（待离开），到有人要用常规的终端时才放回：
+// 暂离（编辑器读完了什么也不运行的一行）时原始设置先留着，到有人要用常规的终端时才恢复：
 // 派生程序、按行读标准输入、死于信号、进程结束之前。下一个提示因此不必两次改设置，
-// 重进时只丢掉其间打的字（与放回、重进时的 TCSAFLUSH 一样）。
+// 重进时只丢掉其间打的字（与恢复、重进时的 TCSAFLUSH 一样）。
 
-enum 终端模式 : sig_atomic_t { 常规, 原始, 待离开 };
-static volatile sig_atomic_t 模式 = 常规;
 static struct termios 原终端设置;
 static struct termios 原始终端设置;
+// 标准输入的设置是原始的（读键时与暂离时）；暂离：编辑器不读键，设置还留着。
+static volatile sig_atomic_t 已进入原始输入模式, 暂离;
 
 // —— 终端归属与会话开始时的设置 ——
 
@@ -216,16 +216,16 @@ static struct sigaction 接管处置() {
 
 static void 致死信号处理(int 信号) {
   int 原错误号 = errno;
-  bool 原始 = 模式 != 常规;  // 终端设置是原始的（读键或待离开）
+  bool 原始 = 已进入原始输入模式, 读键 = 原始 && !暂离;
   if (信号 == SIGCONT || 信号 == SIGWINCH) {
     if (原始 && 信号 == SIGCONT) tcsetattr(0, TCSANOW, &原始终端设置);
     列数已作废 = 1;
-    if (模式 == 原始) 唤醒按键读取();
+    if (读键) 唤醒按键读取();
   } else {
     if (原始) {
       tcsetattr(0, TCSANOW, &原终端设置);
       const 收尾份 &份 = 收尾[当前收尾];
-      if (信号 != SIGTSTP && 模式 == 原始 && 份.长度 > 0) {
+      if (信号 != SIGTSTP && 读键 && 份.长度 > 0) {
         [[maybe_unused]] ssize_t n = write(1, 份.字节, static_cast<size_t>(份.长度));
       }
     }
@@ -279,7 +279,7 @@ static void 原始模式结束() {
 
 // 原始模式期间同时等按键与唤醒；唤醒先到（窗口变了、停下后继续）时清掉它并给真。
 static bool 等到唤醒() {
-  if (模式 != 原始 || 唤醒管道[0] < 0) return false;
+  if (!已进入原始输入模式 || 唤醒管道[0] < 0) return false;
   struct pollfd 等[2] = {{0, POLLIN, 0}, {唤醒管道[0], POLLIN, 0}};
   while (poll(等, 2, -1) < 0) {
     if (errno != EINTR) return false;
@@ -289,10 +289,10 @@ static bool 等到唤醒() {
   return true;
 }
 
-// 标准输出所在终端的列数，问不到时为 0。原始模式期间（含待离开）记住，窗口变了才重问。
+// 标准输出所在终端的列数，问不到时为 0。原始模式期间（含暂离）记住，窗口变了才重问。
 值 禾语_终端列数() {
   static int 记住的列数;
-  if (模式 == 常规 || 列数已作废) {
+  if (!已进入原始输入模式 || 列数已作废) {
     列数已作废 = 0;
     struct winsize 大小;
     记住的列数 = ioctl(1, TIOCGWINSZ, &大小) == 0 ? 大小.ws_col : 0;
@@ -317,24 +317,25 @@ static bool 等到唤醒() {
   return 爻值(过);
 }
 
-void 放回常规终端设置() {
-  if (模式 == 常规) return;
+void 恢复终端输入模式() {
+  if (!已进入原始输入模式) return;
   所管信号屏蔽 屏蔽;
   tcsetattr(0, TCSAFLUSH, &原终端设置);
   待读.clear();
   清空收尾();
-  模式 = 常规;
+  已进入原始输入模式 = 0;
+  暂离 = 0;
   原始模式结束();
 }
 
 值 禾语_进入终端原始输入模式() {
   static bool 已登记退出恢复;
-  if (模式 == 原始) return 阳值;
+  if (已进入原始输入模式 && !暂离) return 阳值;
   if (有唤醒) 清掉唤醒();
-  if (模式 == 待离开) {
-    // 设置还是原始的：只丢掉离开之后打的字。
+  if (已进入原始输入模式) {
+    // 暂离回来，设置还是原始的：只丢掉其间打的字。
     tcflush(0, TCIFLUSH);
-    模式 = 原始;
+    暂离 = 0;
     return 阳值;
   }
   struct termios 设置;
@@ -351,25 +352,25 @@ void 放回常规终端设置() {
   所管信号屏蔽 屏蔽;
   if (tcsetattr(0, TCSAFLUSH, &设置) != 0) return 阴值;
   原始终端设置 = 设置;
-  模式 = 原始;
+  已进入原始输入模式 = 1;
   原始模式开始();
   if (!已登记退出恢复) {
-    std::atexit(放回常规终端设置);
+    std::atexit(恢复终端输入模式);
     已登记退出恢复 = true;
   }
   return 阳值;
 }
 
 值 禾语_退出终端原始输入模式() {
-  放回常规终端设置();
+  恢复终端输入模式();
   return 元;
 }
 
 值 禾语_暂离终端原始输入模式() {
-  if (模式 != 原始) return 元;
+  if (!已进入原始输入模式 || 暂离) return 元;
   清空收尾();
   待读.clear();
-  模式 = 待离开;
+  暂离 = 1;
   return 元;
 }
 
