@@ -168,6 +168,7 @@ static void 释放旧堆(值 *开始, uint64_t 槽位数) {
 }
 #else
 // 几百兆写过的页归还系统要几十毫秒：交给一个分离的线程去放，回收不必等它。线程起不来就当场放。
+// 这个线程屏蔽所有信号：信号只交给主线程，主线程屏蔽信号的那几步里处理函数就不会在别处跑。
 struct 待放堆 {
   void *开始;
   size_t 字节数;
@@ -186,8 +187,12 @@ static void 释放旧堆(值 *开始, uint64_t 槽位数) {
     return;
   }
   pthread_t 线程;
+  sigset_t 全部, 原屏蔽;
+  sigfillset(&全部);
+  pthread_sigmask(SIG_BLOCK, &全部, &原屏蔽);
   bool 起了 = pthread_attr_setdetachstate(&属性, PTHREAD_CREATE_DETACHED) == 0 &&
               pthread_attr_setstacksize(&属性, std::max<size_t>(PTHREAD_STACK_MIN, 65536)) == 0 && pthread_create(&线程, &属性, 放掉旧堆, 堆) == 0;
+  pthread_sigmask(SIG_SETMASK, &原屏蔽, nullptr);
   pthread_attr_destroy(&属性);
   if (!起了) 放掉旧堆(堆);
 }
