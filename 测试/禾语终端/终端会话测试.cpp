@@ -229,3 +229,87 @@ TEST(终端会话, 程序运行时外壳收到信号) {
   EXPECT_EQ(会话.等结束(), 128 + SIGTERM);
   EXPECT_TRUE(会话.被信号终止());
 }
+
+namespace {
+const std::string 继续消息 = "程序被停下了；hysh 没有作业控制，已让它继续运行\n";
+}  // namespace
+
+// hysh 没有作业控制：停下的前台程序（自己停下的、另立进程组拿了终端再停下的）马上被继续，并说一行；
+// 之后 Ctrl-C 照样结束它，提示回来。
+TEST(终端会话, 停下的程序被继续) {
+  const std::string 先 = "import os,signal,time; signal.signal(signal.SIGINT, signal.SIG_DFL); ";
+  const std::string 后 = "print(\"继续了\", flush=True); time.sleep(30)";
+  struct 例 {
+    std::string 说明, 代码;
+  } 例们[] = {
+      {"自己停下", "os.kill(os.getpid(), signal.SIGSTOP); "},
+      {"另立进程组",
+       "signal.signal(signal.SIGTTOU, signal.SIG_IGN); os.setpgid(0, 0); os.tcsetpgrp(0, os.getpgrp()); "
+       "os.kill(0, signal.SIGSTOP); "},
+  };
+  for (bool 首进程 : {true, false}) {
+    for (const auto &e : 例们) {
+      会话场景 场景;
+      伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, 首进程);
+      会话.跳过到(场景.提示());
+      会话.送("python3 -c '" + 先 + e.代码 + 后 + "'\r");
+      会话.跳过到(继续消息 + "继续了\n");
+      会话.送("\x03");
+      会话.跳过到(场景.提示(128 + SIGINT));
+      运行(会话, 场景, "/bin/echo 还在");
+      EXPECT_NE(会话.全部输出().find("还在\r\n"), std::string::npos) << e.说明;
+      会话.送("\x04");
+      EXPECT_EQ(会话.等结束(), 0) << e.说明 << (首进程 ? "，会话首进程" : "，作业控制外壳下");
+    }
+  }
+}
+
+// 别处用 kill -STOP 停下的 cat 被继续，照样回显；Ctrl-C 结束它。
+TEST(终端会话, 从外面停下的cat被继续) {
+  for (bool 首进程 : {true, false}) {
+    会话场景 场景;
+    伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, 首进程);
+    会话.跳过到(场景.提示());
+    会话.送("cat\r");
+    会话.跳过到(场景.提示() + "cat\n");
+    会话.送("一行\r");
+    会话.跳过到("一行\n一行\n");
+    std::vector<pid_t> 子们 = 子进程们(会话.外壳进程号());
+    ASSERT_EQ(子们.size(), 1u);
+    kill(子们[0], SIGSTOP);
+    会话.跳过到(继续消息);
+    会话.送("二行\r");
+    会话.跳过到("二行\n二行\n");
+    会话.送("\x03");
+    会话.跳过到(场景.提示(128 + SIGINT));
+    会话.送("\x04");
+    EXPECT_EQ(会话.等结束(), 128 + SIGINT) << (首进程 ? "会话首进程" : "作业控制外壳下");
+  }
+}
+
+// cat 里按 Ctrl-Z：当会话首进程时内核丢掉它（孤儿进程组），cat 照常；在作业控制外壳下两者都停下，
+// 外壳像 fg 那样继续整个组后 cat 照常。都不说继续的那一行。
+TEST(终端会话, cat里按CtrlZ无害) {
+  for (bool 首进程 : {true, false}) {
+    会话场景 场景;
+    伪终端会话 会话(24, 100, 场景.环境(), 场景.本地.路径, {}, 首进程);
+    会话.跳过到(场景.提示());
+    会话.送("cat\r");
+    会话.跳过到(场景.提示() + "cat\n");
+    会话.送("一行\r");
+    会话.跳过到("一行\n一行\n");
+    会话.送("\x1a");
+    if (!首进程) {
+      ASSERT_EQ(会话.等事件(), 'S');
+      kill(-会话.外壳进程号(), SIGCONT);
+      ASSERT_EQ(会话.等事件(), 'C');
+    }
+    会话.送("二行\r");
+    会话.跳过到("二行\n二行\n");
+    会话.送("\x04");
+    会话.跳过到(场景.提示());
+    会话.送("\x04");
+    EXPECT_EQ(会话.等结束(), 0);
+    EXPECT_EQ(会话.全部输出().find("hysh 没有作业控制"), std::string::npos) << (首进程 ? "会话首进程" : "作业控制外壳下");
+  }
+}

@@ -94,16 +94,18 @@ static volatile sig_atomic_t 已进入原始输入模式, 暂离;
 
 bool 本进程组在前台() { return isatty(0) && tcgetpgrp(0) == getpgrp(); }
 
-// 把终端的前台给回本进程组；这期间不理 SIGTTOU（否则后台的自己会被停下）。成功为真。
-bool 收回终端() {
+// 把终端的前台给进程组 组；这期间不理 SIGTTOU（否则后台的自己会被停下）。成功为真。
+bool 交出终端(pid_t 组) {
   sigset_t 集, 原屏蔽;
   sigemptyset(&集);
   sigaddset(&集, SIGTTOU);
   sigprocmask(SIG_BLOCK, &集, &原屏蔽);
-  bool 好 = tcsetpgrp(0, getpgrp()) == 0;
+  bool 好 = tcsetpgrp(0, 组) == 0;
   sigprocmask(SIG_SETMASK, &原屏蔽, nullptr);
   return 好;
 }
+
+bool 收回终端() { return 交出终端(getpgrp()); }
 
 static struct termios 会话终端设置;
 static bool 已记下会话终端设置;
