@@ -364,12 +364,23 @@ TEST(外壳入口, 裸名先找PATH再找当前目录) {
            false);
 }
 
-// 内建命令的输出写不出去（满了的设备）：报一行，状态 1。
-TEST(外壳入口, 内建命令写不出时报错) {
-  for (const std::string 命令 : {"目录", "帮助", "清屏"}) {
-    进程结果 r = 运行程序({"/bin/sh", "-c", "exec \"$0\" -c \"$1\" > /dev/full", HYSH_PATH, 命令});
-    EXPECT_EQ(r.标准错误, 命令 + "：无法写出：No space left on device\n");
-    EXPECT_EQ(r.状态, 1) << 命令;
+// 内建命令与 --help 的输出写不出去（满了的设备、关掉的标准输出）：报一行，状态 1。
+TEST(外壳入口, 写不出时报错) {
+  struct 例 {
+    std::vector<std::string> 实参;
+    std::string 名;
+  } 例们[] = {{{"-c", "目录"}, "目录"}, {{"-c", "帮助"}, "帮助"}, {{"-c", "清屏"}, "清屏"}, {{"--help"}, "hysh"}};
+  struct 去处 {
+    std::string 重定向, 说法;
+  } 去处们[] = {{"> /dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
+  for (const auto &e : 例们) {
+    for (const auto &去 : 去处们) {
+      std::vector<std::string> 命令 = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + 去.重定向, HYSH_PATH};
+      命令.insert(命令.end(), e.实参.begin(), e.实参.end());
+      进程结果 r = 运行程序(命令);
+      EXPECT_EQ(r.标准错误, e.名 + "：无法写出：" + 去.说法 + "\n") << e.名 << " " << 去.重定向;
+      EXPECT_EQ(r.状态, 1) << e.名 << " " << 去.重定向;
+    }
   }
 }
 
