@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace 标准库::数据结构::对子术 {
 禾语模块单元(对子术定义表)

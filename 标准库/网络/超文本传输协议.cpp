@@ -8,7 +8,7 @@
 #include "标准库/数据结构/多态列.hpp"
 #include "标准库/网络/传输控制协议.hpp"
 #include "标准库/语言核心/异常.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace 标准库::网络::超文本传输协议 {
 禾语模块单元(超文本传输协议定义表)

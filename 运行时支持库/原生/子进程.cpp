@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "杂项.hpp"
 #include "终端.hpp"
 #include "运行时栈.hpp"
 

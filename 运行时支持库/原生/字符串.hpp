@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "杂项.hpp"
+#include "运行时栈.hpp"
 #include "值.hpp"
 
 // —— 通字符的边界 ——

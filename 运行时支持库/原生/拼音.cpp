@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "字符串.hpp"
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 #ifndef 禾语_无拼音表
 #include "拼音词表.hpp"

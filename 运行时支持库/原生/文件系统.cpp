@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 
 namespace {
