@@ -48,7 +48,7 @@ namespace {
   static constexpr char 开[] = "（", 与[] = "与", 闭[] = "）";
   auto 字面长 = [](const char *s) { return static_cast<uint64_t>(std::strlen(s)); };
   值 文本 = 新建堆串(字面长(开) + 串长度(零) + 字面长(与) + 串长度(一) + 字面长(闭));
-  char *写 = const_cast<char *>(串字节(文本));
+  char *写 = 可写字节(文本);
   auto 接 = [&](const char *字节, uint64_t 长) {
     std::memcpy(写, 字节, 长);
     写 += 长;

@@ -17,7 +17,7 @@
   int64_t 字节 = 取整数(n);
   if (字节 < 0 || 字节 > 255) 报错并中止("构造单字节串：字节必须在零至二百五十五之间");
   值 s = 新建堆串(1);
-  const_cast<char *>(串字节(s))[0] = static_cast<char>(字节);
+  可写字节(s)[0] = static_cast<char>(字节);
   return s;
 }
 
@@ -25,7 +25,7 @@
   uint64_t 总长 = 串长度(a) + 串长度(b);
   if (总长 >= (1ull << 32)) 报错并中止("拼接字节串：结果长度超过运行时上限");
   值 s = 新建堆串(总长, {&a, &b});
-  char *目标 = const_cast<char *>(串字节(s));
+  char *目标 = 可写字节(s);
   std::memcpy(目标, 串字节(a), 串长度(a));
   std::memcpy(目标 + 串长度(a), 串字节(b), 串长度(b));
   return s;
