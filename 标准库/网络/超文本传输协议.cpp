@@ -135,7 +135,7 @@ const char *编成标头文本(值 *列格, 值 *输出) {
 
 bool 同名标头(std::string_view 甲, std::string_view 乙) {
   return 甲.size() == 乙.size() &&
-         std::equal(甲.begin(), 甲.end(), 乙.begin(), [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+         std::equal(甲.begin(), 甲.end(), 乙.begin(), [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
 }
 
 std::string_view 去掉两端空白(std::string_view 文本) {
@@ -143,7 +143,7 @@ std::string_view 去掉两端空白(std::string_view 文本) {
   return 起 == 无 ? std::string_view() : 文本.substr(起, 止 - 起 + 1);
 }
 
-// 响应的标头们里第一个名为 名 的（不分大小写）的值。
+// 响应里第一个名为 名（不分大小写）的标头的值。
 std::optional<std::string_view> 标头值(值 响应, std::string_view 名) {
   for (值 列 = 元组元素(响应, 2); 是缀(列); 列 = 字段(列, 1))
     if (同名标头(串视图(元组元素(字段(列, 0), 0)), 名)) return 串视图(元组元素(字段(列, 0), 1));
