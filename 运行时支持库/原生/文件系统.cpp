@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "子进程.hpp"
+#include "字符串.hpp"
 #include "杂项.hpp"
 #include "运行时栈.hpp"
 
@@ -259,6 +261,45 @@ void 记下条目(目录条目 &条目, const char *名字) {
   目录条目 条目;
   if (读目录条目(串字节(路径), 条目) != 列出结果::成功) return 元组(阴值, 元组(元组值(nullptr, 0), 整数值(0)));
   值 数组 = 条目转数组(条目);
+  return 元组(阳值, 数组);
+}
+
+// 名字含非 ASCII 字符的条目，各带 条目类别：目录项类型说得清的不读状态，普通文件相对于打开的目录读一次，
+// 不必每次从头走一遍路径。
+值 禾语_尝试列出非阿斯基条目(值 路径) {
+  DIR *目录 = opendir(串字节(路径));
+  if (!目录) return 元组(阴值, 整数值(errno));
+  目录条目 条目 = {static_cast<char *>(std::malloc(32 * 16)), 0, 32 * 16, 0};
+  if (!条目.名字们) 报错并中止("无法分配目录条目");
+  std::vector<unsigned char> 类别们;
+  for (;;) {
+    errno = 0;
+    struct dirent *项 = readdir(目录);
+    if (!项) break;
+    if (!含非阿斯基字符(项->d_name, std::strlen(项->d_name))) continue;
+    记下条目(条目, 项->d_name);
+    类别们.push_back(static_cast<unsigned char>(条目类别(dirfd(目录), 项->d_name, 项->d_type)));
+  }
+  int 原因 = errno;
+  closedir(目录);
+  if (原因) {
+    std::free(条目.名字们);
+    return 元组(阴值, 整数值(原因));
+  }
+  uint64_t 槽位数 = 3 * 条目.个数 + 4;  // 每个条目的对子与元素，数组对子、外层对子
+  for (const char *p = 条目.名字们; p < 条目.名字们 + 条目.字节数; p += std::strlen(p) + 1)
+    槽位数 += 堆串槽位数(std::strlen(p) + 1);
+  禾语_请求堆空间(槽位数);
+  值 *元素 = 条目.个数 ? 分配(条目.个数) : nullptr;
+  const char *p = 条目.名字们;
+  for (uint64_t i = 0; i < 条目.个数; ++i) {
+    size_t n = std::strlen(p);
+    值 名称 = 在已备空间建堆串(p, n);
+    元素[i] = 元组(名称, 整数值(类别们[i]));
+    p += n + 1;
+  }
+  std::free(条目.名字们);
+  值 数组 = 元组(元组值(元素, 条目.个数), 整数值(static_cast<int64_t>(条目.个数)));
   return 元组(阳值, 数组);
 }
 
