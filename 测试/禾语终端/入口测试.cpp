@@ -279,10 +279,26 @@ TEST(外壳入口, 读不了的目录不让外壳停下) {
   EXPECT_EQ(r.标准输出, "终端\n");
   r = 运行("隐藏");
   EXPECT_EQ(r.标准输出, "隐藏\n");
+  // 找不到时说出读不了的目录（照读的先后，当前目录读两次也只说一次），不当它们是空的。
   r = 运行("zhongduan");
-  EXPECT_EQ(r.标准错误, "找不到命令：zhongduan\n");
+  EXPECT_EQ(r.标准错误, "找不到命令：zhongduan（无法读取文件夹「.」：" + std::string(std::strerror(EACCES)) +
+                          "；无法读取文件夹「" + 锁住.路径 + "」：" + std::strerror(EACCES) + "）\n");
   EXPECT_EQ(r.状态, 127);
   chmod(场景.本地.路径.c_str(), 0755);
+}
+
+// 描述符只剩一个（ulimit -n 4）时目录照样读得出，按拼音照样找得到程序（链接到 echo：脚本的 sh 自己要描述符）。
+TEST(外壳入口, 描述符快用完时照样列目录) {
+  临时目录 本地("外壳"), 程序("外壳");
+  symlink("/bin/echo", 本地.下("本地回显").c_str());
+  symlink("/bin/echo", 程序.下("回显").c_str());
+  切换目录 进入(本地.路径);
+  for (const char *命令行 : {"hx 好", "bdhx 好"}) {
+    进程结果 r = 运行程序({"/bin/sh", "-c", std::string("ulimit -n 4 && exec ") + HYSH_PATH + " -c '" + 命令行 + "'"},
+                          {{"PATH", 程序.路径}});
+    EXPECT_EQ(r.标准输出, "好\n") << 命令行 << r.标准错误;
+    EXPECT_EQ(r.状态, 0) << 命令行;
+  }
 }
 
 TEST(外壳入口, 当前目录被删后照常工作) {

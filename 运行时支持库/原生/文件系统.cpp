@@ -265,9 +265,15 @@ void 记下条目(目录条目 &条目, const char *名字) {
 
 // 名字含非 ASCII 字符的条目，各带 条目类别：目录项类型说得清的不读状态，普通文件相对于打开的目录读一次，
 // 不必每次从头走一遍路径。
+static 值 列出失败(int 错误号) {
+  const char *说明 = std::strerror(错误号);
+  值 s = 新建堆串(说明, std::strlen(说明));
+  return 元组(阴值, 元组(整数值(错误号), s));
+}
+
 值 禾语_尝试列出非阿斯基条目(值 路径) {
   DIR *目录 = opendir(串字节(路径));
-  if (!目录) return 元组(阴值, 整数值(errno));
+  if (!目录) return 列出失败(errno);
   目录条目 条目 = {static_cast<char *>(std::malloc(32 * 16)), 0, 32 * 16, 0};
   if (!条目.名字们) 报错并中止("无法分配目录条目");
   std::vector<unsigned char> 类别们;
@@ -283,7 +289,7 @@ void 记下条目(目录条目 &条目, const char *名字) {
   closedir(目录);
   if (原因) {
     std::free(条目.名字们);
-    return 元组(阴值, 整数值(原因));
+    return 列出失败(原因);
   }
   uint64_t 槽位数 = 3 * 条目.个数 + 4;  // 每个条目的对子与元素，数组对子、外层对子
   for (const char *p = 条目.名字们; p < 条目.名字们 + 条目.字节数; p += std::strlen(p) + 1)
