@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "测试/系统测试辅助.hpp"
+#include "标准库/数据结构/字符串术.hpp"
 
 namespace {
 using namespace 禾语终端::程序解析;
@@ -362,4 +364,29 @@ TEST(程序解析, 接着上次排列与从头排一样) {
     保留格(0) = 串(查询);
     EXPECT_EQ(候选项列(应用(枚举路径候选, {保留格(0), 阴值}), 执行路径项), 期望) << 查询;
   }
+}
+
+// 命令位置的程序也接着上次的排列排：一个字一个字加长、删短、换一份程序目录，都与从头排（排列实时候选）一样。
+TEST(程序解析, 实时匹配程序接着上次排列与从头排一样) {
+  std::vector<std::tuple<std::string, std::string, std::string>> 名们 = {
+      {"大", "da", "d"},         {"打开", "dakai", "dk"},     {"地图", "ditu", "dt"},   {"电脑", "diannao", "dn"},
+      {"带", "dai", "d"},        {"答案", "daan", "da"},      {"导航", "daohang", "dh"}, {"单", "dan", "d"},
+      {"定时", "dingshi", "ds"}, {"单词", "danci", "dc"},      {"拿", "na", "n"},        {"大连", "dalian", "dl"}};
+  auto 目录 = [&](size_t 起) {
+    std::vector<值> 候选们;
+    for (size_t i = 起; i < 名们.size(); ++i) {
+      auto &[名, 全, 首] = 名们[i];
+      候选们.push_back(候选("./" + 名, 名, 全, 首));
+    }
+    return 列(候选们);
+  };
+  保留格(1) = 目录(0);
+  保留格(2) = 目录(3);
+  for (int 份 : {1, 2, 1})
+    for (const char *查询 : {"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd", "D", "dA"}) {
+      保留格(0) = 串(查询);
+      保留格(3) = 应用(标准库::数据结构::字符串术::字符串转无调拼音, {保留格(0)});
+      std::vector<std::string> 期望 = 候选项列(应用(排列实时候选, {保留格(3), 保留格(份)}), 名称项);
+      EXPECT_EQ(候选项列(应用(实时匹配程序, {保留格(0), 保留格(份)}), 名称项), 期望) << 份 << 查询;
+    }
 }
