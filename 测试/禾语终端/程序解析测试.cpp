@@ -358,7 +358,8 @@ TEST(程序解析, 接着上次排列与从头排一样) {
   切换目录 进入(本地.路径);
   保留格(1) = 串("");
   保留格(1) = 应用(枚举路径候选, {保留格(1), 阴值});
-  for (const char *查询 : {"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd"}) {
+  for (std::string 查询 : std::vector<std::string>{"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd",
+                                                   std::string(70, 'd')}) {
     保留格(0) = 串(查询);
     std::vector<std::string> 期望 = 候选项列(应用(排列实时候选, {保留格(0), 保留格(1)}), 执行路径项);
     保留格(0) = 串(查询);
@@ -371,7 +372,8 @@ TEST(程序解析, 实时匹配程序接着上次排列与从头排一样) {
   std::vector<std::tuple<std::string, std::string, std::string>> 名们 = {
       {"大", "da", "d"},         {"打开", "dakai", "dk"},     {"地图", "ditu", "dt"},   {"电脑", "diannao", "dn"},
       {"带", "dai", "d"},        {"答案", "daan", "da"},      {"导航", "daohang", "dh"}, {"单", "dan", "d"},
-      {"定时", "dingshi", "ds"}, {"单词", "danci", "dc"},      {"拿", "na", "n"},        {"大连", "dalian", "dl"}};
+      {"定时", "dingshi", "ds"}, {"单词", "danci", "dc"},      {"拿", "na", "n"},        {"大连", "dalian", "dl"},
+      {"长名", std::string(80, 'd') + "x", "dd"}};
   auto 目录 = [&](size_t 起) {
     std::vector<值> 候选们;
     for (size_t i = 起; i < 名们.size(); ++i) {
@@ -382,8 +384,11 @@ TEST(程序解析, 实时匹配程序接着上次排列与从头排一样) {
   };
   保留格(1) = 目录(0);
   保留格(2) = 目录(3);
+  // 很长的查询（粘贴来的）：比每个候选的拼音都长的一个也不符合，不比它长的照样排。
+  std::string 长查询 = std::string(70, 'd'), 更长 = std::string(82, 'd'), 长模糊 = std::string(66, 'd') + "x";
   for (int 份 : {1, 2, 1})
-    for (const char *查询 : {"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd", "D", "dA"}) {
+    for (std::string 查询 : std::vector<std::string>{"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd", "D",
+                                                     "dA", 长查询, 更长, 长模糊}) {
       保留格(0) = 串(查询);
       保留格(3) = 应用(标准库::数据结构::字符串术::字符串转无调拼音, {保留格(0)});
       std::vector<std::string> 期望 = 候选项列(应用(排列实时候选, {保留格(3), 保留格(份)}), 名称项);

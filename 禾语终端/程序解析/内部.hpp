@@ -1,6 +1,7 @@
 // 程序解析各文件共用的私有部分：候选与目录记录的样子、拼音索引的格式、「新的在前、至多 N 个」的记录列，
 // 初始化里建的私有单元与别的文件里的函数体。只给 禾语终端/程序解析.cpp 与 禾语终端/程序解析/ 下的文件用。
 #pragma once
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -52,6 +53,17 @@ void 逐个索引段(std::string_view 索引, 做类 做) {
     做(索引段{头[0], 索引.substr(i + 段头长, 头[1]), 索引.substr(i + 段头长 + 头[1], 头[2]), 索引.substr(i, 长)});
     i += 长;
   }
+}
+
+// 词的拼音一定比索引里每个条目的两种拼音都长（词里的 ASCII 字母与数字原样留在拼音里），所以一个也不符合：
+// 粘贴来的长词不必先转成拼音。短词（至多 64 个字母数字）不查，免得每键扫一遍索引。
+inline bool 拼音一定太长(std::string_view 词, std::string_view 索引) {
+  size_t 至少 = 0;
+  for (unsigned char c : 词) 至少 += (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (至少 <= 64) return false;
+  size_t 最长 = 0;
+  逐个索引段(索引, [&](const 索引段 &段) { 最长 = std::max({最长, 段.全.size(), 段.首.size()}); });
+  return 至少 > 最长;
 }
 
 // 新记录放最前，同类(旧记录, 新记录) 的旧记录去掉，超出 上限 的丢掉。可能回收。
