@@ -56,14 +56,7 @@ bool 模糊子序列吗(std::string_view 查询, std::string_view 目标);
 inline bool 两串相等(值 甲, 值 乙) { return 串视图(甲) == 串视图(乙); }
 inline bool 串等于文字(值 s, std::string_view 文字) { return 串视图(s) == 文字; }
 // 与 串含非阿斯基字符吗 同义：有字符的首字节大于 127，即串首字节大于 127，或之后有 0xC0 及以上的字节。
-inline bool 含非阿斯基字符(值 s) {
-  std::string_view v = 串视图(s);
-  if (v.empty()) return false;
-  if (static_cast<unsigned char>(v[0]) > 127) return true;
-  for (size_t i = 1; i < v.size(); ++i)
-    if (static_cast<unsigned char>(v[i]) >= 0xC0) return true;
-  return false;
-}
+inline bool 含非阿斯基字符(值 s) { return ::含非阿斯基字符(::串字节(s), ::串长度(s)); }
 // 文本在堆外（C++ 串、原生缓冲）的新串；可能回收。
 inline 值 建串(std::string_view 文本) { return 新建堆串(文本.data(), 文本.size()); }
 // s 的 [起, 起+长) 字节的新串；可能回收。

@@ -281,10 +281,47 @@ TEST(外壳入口, 读不了的目录不让外壳停下) {
   EXPECT_EQ(r.标准输出, "终端\n");
   r = 运行("隐藏");
   EXPECT_EQ(r.标准输出, "隐藏\n");
+  // 找不到时说出读不了的目录（照读的先后，当前目录读两次也只说一次），不当它们是空的。
   r = 运行("zhongduan");
-  EXPECT_EQ(r.标准错误, "找不到命令：zhongduan\n");
+  EXPECT_EQ(r.标准错误, "找不到命令：zhongduan（无法读取文件夹「.」：" + std::string(std::strerror(EACCES)) +
+                          "；无法读取文件夹「" + 锁住.路径 + "」：" + std::strerror(EACCES) + "）\n");
   EXPECT_EQ(r.状态, 127);
   chmod(场景.本地.路径.c_str(), 0755);
+}
+
+// 只开着 0、1、2，描述符上限为 4（ulimit -n 4）时运行 hysh -c 命令行：标准输出与状态。
+static std::pair<std::string, int> 少描述符运行(const std::string &命令行, const std::string &搜索路径) {
+  int 管道[2];
+  if (pipe(管道) != 0) std::abort();
+  std::string 环境项 = "PATH=" + 搜索路径;
+  pid_t 子 = fork();
+  if (子 == 0) {
+    dup2(管道[1], 1);
+    for (int fd = 3; fd < 4096; ++fd) close(fd);
+    struct rlimit 上限{4, 4};
+    setrlimit(RLIMIT_NOFILE, &上限);
+    char *环境[] = {环境项.data(), nullptr};
+    execle(HYSH_PATH, HYSH_PATH, "-c", 命令行.c_str(), static_cast<char *>(nullptr), 环境);
+    _exit(126);
+  }
+  close(管道[1]);
+  std::string 输出;
+  char 块[256];
+  for (ssize_t n; (n = read(管道[0], 块, sizeof 块)) > 0;) 输出.append(块, static_cast<size_t>(n));
+  close(管道[0]);
+  int 状态 = 0;
+  waitpid(子, &状态, 0);
+  return {输出, WIFEXITED(状态) ? WEXITSTATUS(状态) : 128 + WTERMSIG(状态)};
+}
+
+// 描述符只剩一个时目录照样读得出，按拼音照样找得到程序（链接到 echo：脚本的 sh 自己要描述符）。
+TEST(外壳入口, 描述符快用完时照样列目录) {
+  临时目录 本地("外壳"), 程序("外壳");
+  symlink("/bin/echo", 本地.下("本地回显").c_str());
+  symlink("/bin/echo", 程序.下("回显").c_str());
+  切换目录 进入(本地.路径);
+  for (const char *命令行 : {"hx 好", "bdhx 好"})
+    EXPECT_EQ(少描述符运行(命令行, 程序.路径), std::make_pair(std::string("好\n"), 0)) << 命令行;
 }
 
 TEST(外壳入口, 当前目录被删后照常工作) {

@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "测试/系统测试辅助.hpp"
+#include "标准库/数据结构/字符串术.hpp"
 
 namespace {
 using namespace 禾语终端::程序解析;
@@ -277,7 +279,8 @@ TEST(程序解析, 描述候选) {
 }
 
 // 记下的目录条目不会过时：每种改动之后紧接着（同一秒里）的下一次枚举就看得见。
-TEST(程序解析, 目录一变下一次就看见) {
+// 有变动通知与没有（HY_NO_DIR_WATCH，在另一个进程里）各跑一遍。
+static void 目录改动表() {
   临时目录 本地("外壳"), 程序("外壳"), 别处("外壳");
   可执行脚本(程序.下("甲程序"));
   写入(程序.下("笔记"), "#!/bin/sh\n", 0644);
@@ -335,6 +338,17 @@ TEST(程序解析, 目录一变下一次就看见) {
   EXPECT_EQ(路径候选们(), (名们{"甲程序", "笔记", "链接"}));
 }
 
+TEST(程序解析, 目录一变下一次就看见) { 目录改动表(); }
+
+TEST(程序解析, 没有变动通知时目录一变下一次也看见) {
+  进程结果 r = 运行程序({测试程序路径(), "--gtest_filter=DISABLED_变动探针.*", "--gtest_also_run_disabled_tests"},
+                        {{"HY_NO_DIR_WATCH", "1"}});
+  EXPECT_EQ(r.状态, 0) << r.标准输出 << r.标准错误;
+  EXPECT_NE(r.标准输出.find("[  PASSED  ] 1 test."), std::string::npos) << r.标准输出;
+}
+
+TEST(DISABLED_变动探针, 目录一变下一次就看见) { 目录改动表(); }
+
 // 查询一个字一个字加长时接着上次排好的排：与从头排（排列实时候选）一样，模糊组里来自上次前缀组与
 // 模糊组的条目照列目录的次序并起来。
 TEST(程序解析, 接着上次排列与从头排一样) {
@@ -344,10 +358,40 @@ TEST(程序解析, 接着上次排列与从头排一样) {
   切换目录 进入(本地.路径);
   保留格(1) = 串("");
   保留格(1) = 应用(枚举路径候选, {保留格(1), 阴值});
-  for (const char *查询 : {"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd"}) {
+  for (std::string 查询 : std::vector<std::string>{"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd",
+                                                   std::string(70, 'd')}) {
     保留格(0) = 串(查询);
     std::vector<std::string> 期望 = 候选项列(应用(排列实时候选, {保留格(0), 保留格(1)}), 执行路径项);
     保留格(0) = 串(查询);
     EXPECT_EQ(候选项列(应用(枚举路径候选, {保留格(0), 阴值}), 执行路径项), 期望) << 查询;
   }
+}
+
+// 命令位置的程序也接着上次的排列排：一个字一个字加长、删短、换一份程序目录，都与从头排（排列实时候选）一样。
+TEST(程序解析, 实时匹配程序接着上次排列与从头排一样) {
+  std::vector<std::tuple<std::string, std::string, std::string>> 名们 = {
+      {"大", "da", "d"},         {"打开", "dakai", "dk"},     {"地图", "ditu", "dt"},   {"电脑", "diannao", "dn"},
+      {"带", "dai", "d"},        {"答案", "daan", "da"},      {"导航", "daohang", "dh"}, {"单", "dan", "d"},
+      {"定时", "dingshi", "ds"}, {"单词", "danci", "dc"},      {"拿", "na", "n"},        {"大连", "dalian", "dl"},
+      {"长名", std::string(80, 'd') + "x", "dd"}};
+  auto 目录 = [&](size_t 起) {
+    std::vector<值> 候选们;
+    for (size_t i = 起; i < 名们.size(); ++i) {
+      auto &[名, 全, 首] = 名们[i];
+      候选们.push_back(候选("./" + 名, 名, 全, 首));
+    }
+    return 列(候选们);
+  };
+  保留格(1) = 目录(0);
+  保留格(2) = 目录(3);
+  // 很长的查询（粘贴来的）：比每个候选的拼音都长的一个也不符合，不比它长的照样排。
+  std::string 长查询 = std::string(70, 'd'), 更长 = std::string(82, 'd'), 长模糊 = std::string(66, 'd') + "x";
+  for (int 份 : {1, 2, 1})
+    for (std::string 查询 : std::vector<std::string>{"d", "da", "dan", "dana", "d", "di", "dia", "dn", "dan", "x", "xd", "D",
+                                                     "dA", 长查询, 更长, 长模糊}) {
+      保留格(0) = 串(查询);
+      保留格(3) = 应用(标准库::数据结构::字符串术::字符串转无调拼音, {保留格(0)});
+      std::vector<std::string> 期望 = 候选项列(应用(排列实时候选, {保留格(3), 保留格(份)}), 名称项);
+      EXPECT_EQ(候选项列(应用(实时匹配程序, {保留格(0), 保留格(份)}), 名称项), 期望) << 份 << 查询;
+    }
 }

@@ -133,8 +133,10 @@ TEST(终端会话, 编辑时被信号结束) {
     会话.送("cat 文");
     会话.跳过到("1/2");
     会话.跳过到("\r" + 场景.提示() + "cat 文");
+    EXPECT_TRUE(会话.括号粘贴开着());
     会话.发信号(信号);
     EXPECT_EQ(会话.等结束(), 128 + 信号) << strsignal(信号);
+    EXPECT_FALSE(会话.括号粘贴开着()) << strsignal(信号);
     EXPECT_TRUE(会话.被信号终止());
     EXPECT_TRUE(设置相同(会话.终端设置(), 会话.初始设置())) << strsignal(信号);
     EXPECT_EQ(会话.屏幕(), (std::vector<std::string>{场景.本地.路径 + " ❯ cat 文"})) << strsignal(信号);
@@ -155,6 +157,7 @@ TEST(终端会话, 没换行的输出留在屏幕上) {
     EXPECT_EQ(会话.屏幕(), (std::vector<std::string>{可见提示 + " " + e.命令, e.输出行, 可见提示})) << e.命令;
     会话.送("\x04");
     EXPECT_EQ(会话.等结束(), 0);
+    EXPECT_FALSE(会话.括号粘贴开着());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "子进程.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -417,22 +418,41 @@ static int 等待前台程序(pid_t 子进程号, int &状态, bool 开始时在
 
 // —— 查找可执行程序 ——
 
-// 普通文件且本进程可执行；文件夹和其他类型一概不算。
+// 状态已读到的普通文件本进程可不可执行（按有效身份，像 execve 那样）；文件夹和其他类型一概不算。
+// 执行位多半就说明了：一个也没有的谁也不能执行，三个都有的人人能（root 也一样）；
+// 其余的 root 有一个就能，属主只看属主位，别人看组位还是其他位、有没有访问控制表，才问系统。
+static bool 状态可执行(int 目录, const char *路径, const struct stat &状态) {
+  if (!S_ISREG(状态.st_mode)) return false;
+  mode_t 执行位 = 状态.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH);
+  if (执行位 == 0) return false;
+  if (执行位 == (S_IXUSR | S_IXGRP | S_IXOTH)) return true;
+  uid_t 有效用户 = geteuid();
+  if (有效用户 == 0) return true;
+  if (状态.st_uid == 有效用户) return 状态.st_mode & S_IXUSR;
+  return faccessat(目录, 路径, X_OK, AT_EACCESS) == 0;
+}
+
 static bool 可执行(const char *路径) {
   struct stat 状态;
-  return stat(路径, &状态) == 0 && S_ISREG(状态.st_mode) && access(路径, X_OK) == 0;
+  return stat(路径, &状态) == 0 && 状态可执行(AT_FDCWD, 路径, 状态);
 }
 
 值 禾语_路径可执行(值 路径) { return 爻值(可执行(串字节(路径))); }
 
 // 不跟随链接先看条目本身：链接 3（指向的东西随时会变），文件夹 2，可执行的普通文件 1，别的 0。
-值 禾语_路径类别(值 路径) {
+// 一个条目至多一次 lstat：不是链接的，它的状态就是 stat 会给的那个。
+int 条目类别(int 目录, const char *名称, unsigned char 类型) {
+  if (类型 == DT_LNK) return 3;
+  if (类型 == DT_DIR) return 2;
+  if (类型 != DT_REG && 类型 != DT_UNKNOWN) return 0;
   struct stat 状态;
-  if (lstat(串字节(路径), &状态) != 0) return 整数值(0);
-  if (S_ISLNK(状态.st_mode)) return 整数值(3);
-  if (S_ISDIR(状态.st_mode)) return 整数值(2);
-  return 整数值(可执行(串字节(路径)) ? 1 : 0);
+  if (fstatat(目录, 名称, &状态, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  if (S_ISLNK(状态.st_mode)) return 3;
+  if (S_ISDIR(状态.st_mode)) return 2;
+  return 状态可执行(目录, 名称, 状态) ? 1 : 0;
 }
+
+值 禾语_路径类别(值 路径) { return 整数值(条目类别(AT_FDCWD, 串字节(路径), DT_UNKNOWN)); }
 
 static 值 找到(值 路径) { return 元组(阳值, 路径); }
 static 值 没找到() { return 元组(阴值, 新建堆串(0)); }

@@ -57,6 +57,14 @@ inline 解出字符 解一个字符(const unsigned char *s, uint64_t n, uint64_t
   }
   return {static_cast<int32_t>(码位), 宽};
 }
+// 有字符的首字节大于 127：串首字节大于 127，或之后有 0xC0 及以上的字节（ASCII 之后孤立的续字节不算）。
+inline bool 含非阿斯基字符(const char *s, uint64_t n) {
+  if (n == 0) return false;
+  if (static_cast<unsigned char>(s[0]) > 127) return true;
+  for (uint64_t i = 1; i < n; ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0xC0) return true;
+  return false;
+}
 // 前 n 个字节里的字符数（成块比较）。
 uint64_t 通字符数(const char *s, uint64_t n);
 // 拆一个 字节数 字节、个数 个字符的串时，全部通字符串所占槽位数的上界。

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "子进程.hpp"
+#include "字符串.hpp"
 #include "运行时栈.hpp"
 
 namespace {
@@ -261,6 +263,51 @@ void 记下条目(目录条目 &条目, const char *名字) {
   return 元组(阳值, 数组);
 }
 
+// 名字含非 ASCII 字符的条目，各带 条目类别：目录项类型说得清的不读状态，普通文件相对于打开的目录读一次，
+// 不必每次从头走一遍路径。
+static 值 列出失败(int 错误号) {
+  const char *说明 = std::strerror(错误号);
+  值 s = 新建堆串(说明, std::strlen(说明));
+  return 元组(阴值, 元组(整数值(错误号), s));
+}
+
+值 禾语_尝试列出非阿斯基条目(值 路径) {
+  DIR *目录 = opendir(串字节(路径));
+  if (!目录) return 列出失败(errno);
+  目录条目 条目 = {static_cast<char *>(std::malloc(32 * 16)), 0, 32 * 16, 0};
+  if (!条目.名字们) 报错并中止("无法分配目录条目");
+  std::vector<unsigned char> 类别们;
+  for (;;) {
+    errno = 0;
+    struct dirent *项 = readdir(目录);
+    if (!项) break;
+    if (!含非阿斯基字符(项->d_name, std::strlen(项->d_name))) continue;
+    记下条目(条目, 项->d_name);
+    类别们.push_back(static_cast<unsigned char>(条目类别(dirfd(目录), 项->d_name, 项->d_type)));
+  }
+  int 原因 = errno;
+  closedir(目录);
+  if (原因) {
+    std::free(条目.名字们);
+    return 列出失败(原因);
+  }
+  uint64_t 槽位数 = 3 * 条目.个数 + 4;  // 每个条目的对子与元素，数组对子、外层对子
+  for (const char *p = 条目.名字们; p < 条目.名字们 + 条目.字节数; p += std::strlen(p) + 1)
+    槽位数 += 堆串槽位数(std::strlen(p) + 1);
+  禾语_请求堆空间(槽位数);
+  值 *元素 = 条目.个数 ? 分配(条目.个数) : nullptr;
+  const char *p = 条目.名字们;
+  for (uint64_t i = 0; i < 条目.个数; ++i) {
+    size_t n = std::strlen(p);
+    值 名称 = 在已备空间建堆串(p, n);
+    元素[i] = 元组(名称, 整数值(类别们[i]));
+    p += n + 1;
+  }
+  std::free(条目.名字们);
+  值 数组 = 元组(元组值(元素, 条目.个数), 整数值(static_cast<int64_t>(条目.个数)));
+  return 元组(阳值, 数组);
+}
+
 // —— 路径测试 ——
 
 static bool 读状态(值 路径, struct stat &状态) { return stat(串字节(路径), &状态) == 0; }
@@ -302,13 +349,16 @@ static bool 读状态(值 路径, struct stat &状态) { return stat(串字节(�
 // —— 文件夹印记 ——
 
 namespace {
-// 记下的文件夹：路径、身份与修改时间、监视号（−1 没有监视）、其后有没有变动、当前印记。
+// 记下的文件夹：路径、身份与修改时间、发出当前印记的时刻、监视号（−1 没有监视）、这个文件夹试过装监视没有
+// （装不上的不每次重试，换了文件夹才再试）、其后有没有变动、当前印记。
 struct 文件夹记录 {
   std::string 路径;
   dev_t 设备;
   ino_t 节点;
   timespec 修改;
+  timespec 发出;
   int 监视;
+  bool 试过监视;
   bool 变过;
   int64_t 印记;
 };
@@ -324,11 +374,9 @@ const timespec &修改时间(const struct stat &状态) { return 状态.st_mtim;
 
 bool 同一时间(const timespec &甲, const timespec &乙) { return 甲.tv_sec == 乙.tv_sec && 甲.tv_nsec == 乙.tv_nsec; }
 
-// 修改时间离现在不到一秒：同一秒里的下一次改动可能留下同样的时间。
-bool 刚改过(const timespec &修改) {
-  timespec 现在;
-  clock_gettime(CLOCK_REALTIME, &现在);
-  return 现在.tv_sec < 修改.tv_sec + 1 || (现在.tv_sec == 修改.tv_sec + 1 && 现在.tv_nsec < 修改.tv_nsec);
+// 时刻 晚 比 早 多一秒以上。
+bool 晚一秒以上(const timespec &晚, const timespec &早) {
+  return 晚.tv_sec > 早.tv_sec + 1 || (晚.tv_sec == 早.tv_sec + 1 && 晚.tv_nsec > 早.tv_nsec);
 }
 
 #ifdef __linux__
@@ -336,9 +384,23 @@ bool 刚改过(const timespec &修改) {
 constexpr uint32_t 监视事件 =
     IN_ATTRIB | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF;
 int 通知描述符 = -2;
+// 通知描述符不占最后这几个描述符：列目录、派生程序还要用。
+constexpr int 留给别用的描述符 = 8;
 
+// HY_NO_DIR_WATCH 设了（非空）就不用变动通知，只凭身份与修改时间（没有 inotify 的系统就是这样）。
 int 通知() {
-  if (通知描述符 == -2) 通知描述符 = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (通知描述符 != -2) return 通知描述符;
+  const char *不用 = std::getenv("HY_NO_DIR_WATCH");
+  通知描述符 = 不用 && *不用 ? -1 : inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (通知描述符 < 0) return 通知描述符;
+  // 再借几个描述符试试：借不满就是快用完了，通知描述符让出来。
+  int 借[留给别用的描述符], 借到 = 0;
+  while (借到 < 留给别用的描述符 && (借[借到] = fcntl(通知描述符, F_DUPFD_CLOEXEC, 0)) >= 0) ++借到;
+  for (int i = 0; i < 借到; ++i) close(借[i]);
+  if (借到 < 留给别用的描述符) {
+    close(通知描述符);
+    通知描述符 = -1;
+  }
   return 通知描述符;
 }
 
@@ -347,7 +409,7 @@ void 标记变过(int 监视) {
     if (监视 < 0 || r.监视 == 监视) r.变过 = true;
 }
 
-// 读空事件队列：有事件的文件夹记为变过；队列溢出时全都算变过，监视被撤的不再有监视。
+// 读空事件队列：有事件的文件夹记为变过；队列溢出时全都算变过，监视被撤的（文件夹删了）下次重装。
 void 收通知() {
   if (通知描述符 < 0) return;
   alignas(inotify_event) char 缓冲[4096];
@@ -359,7 +421,10 @@ void 收通知() {
       标记变过((事件->mask & IN_Q_OVERFLOW) ? -1 : 事件->wd);
       if (事件->mask & IN_IGNORED)
         for (auto &r : 文件夹记录们)
-          if (r.监视 == 事件->wd) r.监视 = -1;
+          if (r.监视 == 事件->wd) {
+            r.监视 = -1;
+            r.试过监视 = false;  // 这个监视是被撤的，不是装不上
+          }
       p += sizeof(inotify_event) + 事件->len;
     }
   }
@@ -376,56 +441,69 @@ void 撤监视(int 监视) {
 // 先装监视再读状态，再装一次核对号码：两次之间路径换了文件夹就不算有监视。
 int 装监视(const char *路径, struct stat &状态, bool &读到) {
   int 监视 = 通知() < 0 ? -1 : inotify_add_watch(通知描述符, 路径, 监视事件 | IN_ONLYDIR);
+  if (监视 < 0) return -1;
   读到 = stat(路径, &状态) == 0;
-  if (监视 < 0 || !读到) return -1;
+  if (!读到) return -1;
   return inotify_add_watch(通知描述符, 路径, 监视事件 | IN_ONLYDIR) == 监视 ? 监视 : -1;
 }
 #else
 void 收通知() {}
 void 撤监视(int) {}
-int 装监视(const char *路径, struct stat &状态, bool &读到) {
-  读到 = stat(路径, &状态) == 0;
-  return -1;
-}
+int 装监视(const char *, struct stat &, bool &) { return -1; }
 #endif
-}  // namespace
 
-值 禾语_文件夹印记(值 路径) {
-  收通知();
+文件夹记录 &找记录(值 路径) {
   std::string 键(串字节(路径), 串长度(路径));
   auto 记录 = std::find_if(文件夹记录们.begin(), 文件夹记录们.end(), [&](const 文件夹记录 &r) { return r.路径 == 键; });
-  if (记录 == 文件夹记录们.end()) {
-    if (文件夹记录们.size() == 记录上限) {
-      int 丢 = 文件夹记录们.front().监视;
-      文件夹记录们.erase(文件夹记录们.begin());
-      撤监视(丢);
-    }
-    文件夹记录们.push_back({键, 0, 0, {}, -1, true, 0});
-    记录 = 文件夹记录们.end() - 1;
+  if (记录 != 文件夹记录们.end()) return *记录;
+  if (文件夹记录们.size() == 记录上限) {
+    int 丢 = 文件夹记录们.front().监视;
+    文件夹记录们.erase(文件夹记录们.begin());
+    撤监视(丢);
   }
+  文件夹记录们.push_back({键, 0, 0, {}, {}, -1, false, true, 0});
+  return 文件夹记录们.back();
+}
+}  // namespace
+
+// 有监视时没有事件、身份与修改时间不变就留着印记。没有监视时只凭身份与修改时间，而且发出印记时离修改
+// 已过一秒以上才可信：其后的改动留下的修改时间一定比它晚（同一秒里的两次改动可能留下同样的时间）。
+值 禾语_文件夹印记(值 路径) {
+  收通知();
+  文件夹记录 &记录 = 找记录(路径);
   struct stat 状态;
   bool 读到 = stat(串字节(路径), &状态) == 0;
-  // 还没有监视，或路径已换成另一个文件夹：给现在这个文件夹装上。
-  if (读到 && S_ISDIR(状态.st_mode) && (记录->监视 < 0 || 记录->设备 != 状态.st_dev || 记录->节点 != 状态.st_ino)) {
-    int 旧 = 记录->监视;
-    记录->监视 = -1;
+  if (读到 && S_ISDIR(状态.st_mode) && (记录.设备 != 状态.st_dev || 记录.节点 != 状态.st_ino)) {
+    // 头一回，或路径已换成另一个文件夹：给现在这个文件夹装监视，装不上就此不再试。
+    int 旧 = 记录.监视;
+    记录.监视 = -1;
     撤监视(旧);
-    记录->监视 = 装监视(串字节(路径), 状态, 读到);
-    记录->变过 = true;
+    记录.设备 = 状态.st_dev;
+    记录.节点 = 状态.st_ino;
+    记录.试过监视 = false;
+    记录.变过 = true;
+  }
+  if (读到 && S_ISDIR(状态.st_mode) && 记录.监视 < 0 && !记录.试过监视) {
+    记录.试过监视 = true;
+    记录.监视 = 装监视(串字节(路径), 状态, 读到);
+    记录.变过 = true;
   }
   if (!读到 || !S_ISDIR(状态.st_mode)) {
-    记录->变过 = true;
+    记录.变过 = true;
     return 元组(整数值(0), 阴值);
   }
-  bool 有监视 = 记录->监视 >= 0;
-  if (记录->变过 || !同一时间(记录->修改, 修改时间(状态)) || (!有监视 && 刚改过(修改时间(状态)))) {
-    记录->设备 = 状态.st_dev;
-    记录->节点 = 状态.st_ino;
-    记录->修改 = 修改时间(状态);
-    记录->变过 = false;
-    记录->印记 = ++印记计数;
+  bool 有监视 = 记录.监视 >= 0;
+  bool 可信 = 有监视 ? !记录.变过 : 晚一秒以上(记录.发出, 记录.修改);
+  if (!可信 || 记录.变过 || 记录.设备 != 状态.st_dev || 记录.节点 != 状态.st_ino ||
+      !同一时间(记录.修改, 修改时间(状态))) {
+    记录.设备 = 状态.st_dev;
+    记录.节点 = 状态.st_ino;
+    记录.修改 = 修改时间(状态);
+    clock_gettime(CLOCK_REALTIME, &记录.发出);
+    记录.变过 = false;
+    记录.印记 = ++印记计数;
   }
-  return 元组(整数值(记录->印记), 爻值(有监视));
+  return 元组(整数值(记录.印记), 爻值(有监视));
 }
 
 // —— 当前工作目录 ——

@@ -134,6 +134,22 @@ static struct termios 原始终端设置;
 // 标准输入的设置是原始的（读键时与暂离时）；暂离：编辑器不读键，设置还留着。
 static volatile sig_atomic_t 已进入原始输入模式, 暂离;
 
+// 原始模式期间终端开着括号粘贴（标准输出是终端时）：粘贴的文字夹在 ESC[200~ 与 ESC[201~ 之间一次到来，
+// 里面的换行不会当回车。离开原始模式的每条路（含信号处理）先关掉它。
+static volatile sig_atomic_t 输出是终端, 开着括号粘贴;
+static void 写给终端(const char *字节) {
+  [[maybe_unused]] ssize_t n = write(1, 字节, std::strlen(字节));
+}
+static void 开括号粘贴() {
+  if (!输出是终端 || 开着括号粘贴) return;
+  写给终端("\x1b[?2004h");
+  开着括号粘贴 = 1;
+}
+static void 关括号粘贴() {
+  if (开着括号粘贴) 写给终端("\x1b[?2004l");
+  开着括号粘贴 = 0;
+}
+
 // —— 终端归属与会话开始时的设置 ——
 
 bool 本进程组在前台() { return isatty(0) && tcgetpgrp(0) == getpgrp(); }
@@ -264,7 +280,10 @@ static void 致死信号处理(int 信号) {
   int 原错误号 = errno;
   bool 原始 = 已进入原始输入模式, 读键 = 原始 && !暂离;
   if (信号 == SIGCONT || 信号 == SIGWINCH) {
-    if (原始 && 信号 == SIGCONT) tcsetattr(0, TCSANOW, &原始终端设置);
+    if (原始 && 信号 == SIGCONT) {
+      tcsetattr(0, TCSANOW, &原始终端设置);
+      开括号粘贴();
+    }
     列数已作废 = 1;
     if (读键) 唤醒按键读取();
   } else {
@@ -274,6 +293,7 @@ static void 致死信号处理(int 信号) {
       if (信号 != SIGTSTP && 读键 && 份.长度 > 0) {
         [[maybe_unused]] ssize_t n = write(1, 份.字节, static_cast<size_t>(份.长度));
       }
+      关括号粘贴();
     }
     按默认动作接收(信号);
     // 只有 SIGTSTP 走到这里：已经继续了，重新接管下一次挂起。
@@ -366,6 +386,7 @@ static bool 等到唤醒() {
 void 恢复终端输入模式() {
   if (!已进入原始输入模式) return;
   所管信号屏蔽 屏蔽;
+  关括号粘贴();
   tcsetattr(0, TCSAFLUSH, &原终端设置);
   待读.clear();
   清空收尾();
@@ -399,6 +420,8 @@ void 恢复终端输入模式() {
   if (tcsetattr(0, TCSAFLUSH, &设置) != 0) return 阴值;
   原始终端设置 = 设置;
   已进入原始输入模式 = 1;
+  输出是终端 = isatty(1);
+  开括号粘贴();
   原始模式开始();
   if (!已登记退出恢复) {
     std::atexit(恢复终端输入模式);
@@ -470,25 +493,41 @@ static int 后续字节数(unsigned char 首) {
 // 窗口变了、停下后继续时交出的键：Ctrl-L，编辑器不理它，照常重绘。
 static constexpr char 重绘键 = 0x0C;
 
-// 粘贴开始之后读到粘贴结束为止（已读到的 已有 先算进去）；结束之后的字节留给下一键。
-// 交出粘贴的文字，换行与别的控制字符去掉。
+// 粘贴开始之后读到粘贴结束为止（已读到的 已有 先算进去），一秒没有字节也算结束；结束之后的字节留给下一键。
+// 其中的 Ctrl-C 当即结束粘贴、交出 Ctrl-C（已经到了的粘贴余下部分一起丢掉）。否则交出的文字到第一个换行为止，
+// 余下的丢掉并响铃（粘贴的换行从不运行命令，也不把两行接成一行），别的控制字符去掉。
+static constexpr int 粘贴等待毫秒 = 1000;
 static std::string 读完粘贴(std::string 已有) {
   size_t 末;
   char 块[4096];
-  while ((末 = 已有.find(粘贴结束)) == std::string::npos) {
+  while ((末 = 已有.find(粘贴结束)) == std::string::npos && 已有.find('\x03') == std::string::npos) {
+    if (!等到字节(粘贴等待毫秒)) break;
     ssize_t n = 读取不怕打断(块, sizeof 块);
     if (n <= 0) break;
     已有.append(块, static_cast<size_t>(n));
+  }
+  size_t 中断 = 已有.find('\x03');
+  if (中断 != std::string::npos && 中断 < 末) {
+    while (已有.find(粘贴结束) == std::string::npos && 等到字节(0)) {
+      ssize_t n = 读取不怕打断(块, sizeof 块);
+      if (n <= 0) break;
+      已有.append(块, static_cast<size_t>(n));
+    }
+    if ((末 = 已有.find(粘贴结束)) != std::string::npos) 待读 = 已有.substr(末 + 粘贴结束.size()) + 待读;
+    return "\x03";
   }
   if (末 != std::string::npos) {
     待读 = 已有.substr(末 + 粘贴结束.size()) + 待读;  // 待读里可能还有没读到的（接连两次粘贴）
     已有.resize(末);
   }
+  size_t 换行 = 已有.find_first_of("\r\n");
+  if (换行 != std::string::npos) 已有.resize(换行);
   std::string 文字;
   for (char c : 已有) {
     unsigned char b = static_cast<unsigned char>(c);
     if (b >= 32 && b != 127) 文字 += c;
   }
+  if (换行 != std::string::npos) 写给终端("\a");
   return 文字;
 }
 

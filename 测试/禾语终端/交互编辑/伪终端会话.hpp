@@ -183,6 +183,12 @@ class 伪终端会话 {
     return 屏.全部行();
   }
   const std::string &全部输出() const { return 全部_; }
+  // 至今的输出最后让终端的括号粘贴开着（ESC[?2004h 在最后一个 ESC[?2004l 之后）。
+  bool 括号粘贴开着() {
+    读到([] { return false; }, 100);
+    size_t 开 = 全部_.rfind("\x1b[?2004h"), 关 = 全部_.rfind("\x1b[?2004l");
+    return 开 != std::string::npos && (关 == std::string::npos || 开 > 关);
+  }
   std::string 未读() const { return 全部_.substr(已读_); }
 
  private:

@@ -1,6 +1,7 @@
 // 测试用的小终端模型：把写给终端的字节演成一屏字，并把转义序列写成看得懂的符号。
 // 行为照 xterm：写满一行后光标停在末列、下一个字符才折行；末列放不下的宽字符挪到下一行；
-// 最底一行再换行就上卷。只认编辑器用到的序列：CR、LF、BEL、ESC[nA、ESC[2K、ESC[K、ESC[…m。
+// 最底一行再换行就上卷。只认编辑器用到的序列：CR、LF、BEL、ESC[nA、ESC[2K、ESC[K、ESC[…m；
+// 模式开关 ESC[?…h、ESC[?…l（括号粘贴）不改屏幕。
 #pragma once
 #include <string>
 #include <string_view>
@@ -102,6 +103,7 @@ class 终端屏幕 {
     for (int c = 从; c < 到; ++c) 格_[r][c].clear();
   }
   void 控制序列(const std::string &参数串, char 终) {
+    if (参数串.starts_with("?")) return;
     int n = 参数串.empty() ? 0 : std::stoi(参数串);
     if (终 == 'A') {
       行_ = std::max(0, 行_ - std::max(n, 1)), 待折_ = false;

@@ -1,6 +1,10 @@
 // 子进程：四种运行方式、捕获两条流、退出状态、派生失败、信号与描述符、按名查找可执行程序。
 #include "运行时支持库/原生/子进程.hpp"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <set>
 
@@ -173,6 +177,48 @@ TEST(子进程, 路径可执行) {
   for (auto &[名, 期望] : 情形们) {
     std::string 路径 = 目录.下(名);
     EXPECT_EQ(取爻(禾语_路径可执行(静态串值(路径.c_str()))), 期望) << 名;
+  }
+}
+
+// 执行位与身份的各种组合：路径类别、路径可执行与系统的回答（按有效身份的 X_OK）一致，
+// 以 root、属主、所属组的成员与别人各试一遍（不是 root 时只试当前身份）。
+TEST(子进程, 可执行与系统一致) {
+  临时目录 目录("执行位");
+  chmod(目录.路径.c_str(), 0755);
+  const mode_t 权限们[] = {0755, 0700, 0744, 0711, 0710, 0701, 0611, 0070, 0007, 0077, 0100, 0010, 0001, 0644, 0000};
+  std::vector<std::string> 文件们;
+  for (mode_t 权限 : 权限们) {
+    char 名[16];
+    std::snprintf(名, sizeof 名, "程序%04o", static_cast<unsigned>(权限));
+    文件们.push_back(目录.下(名));
+    写入(文件们.back(), "#!/bin/sh\n", 权限);
+    if (geteuid() == 0 && chown(文件们.back().c_str(), 65534, 65534) != 0) FAIL();
+  }
+  struct 身份 {
+    const char *说明;
+    uid_t 用户;
+    gid_t 组;
+  };
+  std::vector<身份> 身份们 = {{"当前", geteuid(), getegid()}};
+  if (geteuid() == 0) 身份们.insert(身份们.end(), {{"属主", 65534, 65533}, {"组员", 65533, 65534}, {"别人", 65533, 65533}});
+  for (const 身份 &谁 : 身份们) {
+    EXPECT_EXIT(
+        {
+          if (谁.用户 != geteuid() && (setgroups(0, nullptr) != 0 || setgid(谁.组) != 0 || setuid(谁.用户) != 0))
+            std::_Exit(3);
+          int 不符 = 0;
+          for (const std::string &f : 文件们) {
+            bool 系统说 = faccessat(AT_FDCWD, f.c_str(), X_OK, AT_EACCESS) == 0;
+            if (取爻(禾语_路径可执行(静态串值(f.c_str()))) != 系统说 ||
+                (取整数(禾语_路径类别(静态串值(f.c_str()))) == 1) != 系统说) {
+              std::fprintf(stderr, "%s %s\n", 谁.说明, f.c_str());
+              ++不符;
+            }
+          }
+          std::_Exit(不符);
+        },
+        ExitedWithCode(0), "")
+        << 谁.说明;
   }
 }
 

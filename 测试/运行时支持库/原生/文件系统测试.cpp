@@ -1,11 +1,15 @@
 // 文件与文件夹：读写、建上级文件夹、列目录、路径测试、修改时间、当前目录，以及各处中止。
 #include "运行时支持库/原生/文件系统.hpp"
 
+#include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
+#include <functional>
+#include <map>
 
 #include "测试/系统测试辅助.hpp"
 
@@ -262,4 +266,140 @@ TEST_F(文件系统, 各处的中止) {
       {[&] { 禾语_获取文件修改时间(路径值(没有)); }, "无法读取文件状态：" + 没有 + "\n获取文件修改时间失败\n"},
   };
   for (auto &c : 情形们) EXPECT_EXIT(c.动作(), ExitedWithCode(1), "^" + c.消息 + "$") << c.消息;
+}
+
+// —— 文件夹印记 ——
+
+namespace {
+std::pair<int64_t, bool> 印记(const std::string &目录) {
+  值 r = 禾语_文件夹印记(路径值(目录));
+  return {取整数(元组元素(r, 0)), 取爻(元组元素(r, 1))};
+}
+
+timespec 修改时刻(const std::string &路径) {
+  struct stat 状态;
+  stat(路径.c_str(), &状态);
+#ifdef __APPLE__
+  return 状态.st_mtimespec;
+#else
+  return 状态.st_mtim;
+#endif
+}
+
+// 等到墙上时间比 路径 的修改时间晚一秒多。
+void 等过一秒(const std::string &路径) {
+  timespec 改 = 修改时刻(路径), 现在;
+  do {
+    usleep(20000);
+    clock_gettime(CLOCK_REALTIME, &现在);
+  } while (现在.tv_sec < 改.tv_sec + 1 || (现在.tv_sec == 改.tv_sec + 1 && 现在.tv_nsec <= 改.tv_nsec + 50000000));
+}
+
+// 印记的表：没动过的文件夹留着印记；每种改动（同一秒里接连几次也是）之后的下一次都换新印记。
+// 有变动通知时条目的 chmod 也算；没有通知时第二项为阴，chmod 要上层自己再查。
+// 修改时间复原的一行模仿时间粒度粗的文件系统：列目录与其后的改动落在同一个时间上。
+void 印记表(bool 有通知) {
+  临时目录 目录("印记");
+  写入(目录.下("甲"), "");
+  std::string 文件夹 = 目录.路径;
+  auto [头一个, 属性在内] = 印记(文件夹);
+  EXPECT_NE(头一个, 0);
+  EXPECT_EQ(属性在内, 有通知);
+  等过一秒(文件夹);
+  int64_t 上一个 = 印记(文件夹).first;
+  if (有通知) {
+    EXPECT_EQ(上一个, 头一个);
+  }
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(印记(文件夹).first, 上一个) << "没动过的文件夹留着印记";
+  struct 改动 {
+    const char *说明;
+    std::function<void()> 做;
+    bool 只有通知看得见;
+  };
+  auto 下 = [&](const char *名) { return 文件夹 + "/" + 名; };
+  const std::vector<改动> 表 = {
+      {"新建", [&] { 写入(下("乙"), ""); }, false},
+      {"同一秒里再新建", [&] { 写入(下("丙"), ""); }, false},
+      {"改名", [&] { rename(下("乙").c_str(), 下("丁").c_str()); }, false},
+      {"删掉", [&] { unlink(下("丁").c_str()); }, false},
+      {"加上执行权限", [&] { chmod(下("甲").c_str(), 0755); }, true},
+      {"换成另一个同名文件夹", [&] {
+         unlink(下("甲").c_str()), unlink(下("丙").c_str());
+         mkdir((文件夹 + "新").c_str(), 0755), rename((文件夹 + "新").c_str(), 文件夹.c_str());
+         写入(下("甲"), "");
+       }, false},
+  };
+  for (const 改动 &项 : 表) {
+    项.做();
+    int64_t 这个 = 印记(文件夹).first;
+    if (项.只有通知看得见 && !有通知) {
+      上一个 = 这个;
+      continue;
+    }
+    EXPECT_NE(这个, 上一个) << 项.说明;
+    EXPECT_NE(这个, 0) << 项.说明;
+    上一个 = 这个;
+  }
+  // 列目录时修改时间刚过去不到一秒；其后的改动留下同样的修改时间，过了一秒也得换新印记。
+  timespec 改 = 修改时刻(文件夹);
+  上一个 = 印记(文件夹).first;
+  写入(下("戊"), "");
+  timespec 两个[2] = {{0, UTIME_OMIT}, 改};
+  utimensat(AT_FDCWD, 文件夹.c_str(), 两个, 0);
+  等过一秒(文件夹);
+  int64_t 过后 = 印记(文件夹).first;
+  EXPECT_NE(过后, 上一个) << "同一修改时间里的改动";
+  等过一秒(文件夹);
+  上一个 = 印记(文件夹).first;
+  EXPECT_EQ(印记(文件夹).first, 上一个);
+  EXPECT_EQ(印记(下("没有")), std::make_pair(int64_t{0}, false));
+  EXPECT_EQ(印记(下("甲")).first, 0) << "不是文件夹";
+}
+
+进程结果 印记探针(const std::string &用例, const std::map<std::string, std::string> &环境) {
+  return 运行程序({测试程序路径(), "--gtest_filter=DISABLED_印记探针." + 用例, "--gtest_also_run_disabled_tests"},
+                  环境);
+}
+}  // namespace
+
+TEST(文件夹印记, 有变动通知时) {
+#ifdef __linux__
+  印记表(true);
+#else
+  印记表(false);
+#endif
+}
+
+TEST(文件夹印记, 没有变动通知时) {
+  进程结果 r = 印记探针("不用通知", {{"HY_NO_DIR_WATCH", "1"}});
+  EXPECT_EQ(r.状态, 0) << r.标准输出 << r.标准错误;
+  EXPECT_NE(r.标准输出.find("[  PASSED  ] 1 test."), std::string::npos) << r.标准输出;
+}
+
+// 只剩一个描述符时通知描述符不占它：列目录照样读得出，印记退回身份与修改时间。
+TEST(文件夹印记, 描述符快用完时) {
+  进程结果 r = 印记探针("描述符快用完", {});
+  EXPECT_EQ(r.状态, 0) << r.标准输出 << r.标准错误;
+  EXPECT_NE(r.标准输出.find("[  PASSED  ] 1 test."), std::string::npos) << r.标准输出;
+}
+
+TEST(DISABLED_印记探针, 不用通知) { 印记表(false); }
+
+TEST(DISABLED_印记探针, 描述符快用完) {
+  临时目录 目录("少描述符");
+  写入(目录.下("甲"), "");
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  struct rlimit 原来;
+  getrlimit(RLIMIT_NOFILE, &原来);
+  struct rlimit 上限{4, 原来.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &上限), 0);
+  auto [头一个, 属性在内] = 印记(目录.路径);
+  EXPECT_FALSE(属性在内);
+  值 r = 禾语_尝试列出文件夹(路径值(目录.路径));
+  ASSERT_TRUE(取爻(元组元素(r, 0)));
+  EXPECT_EQ(排序(数组文本(元组元素(r, 1))), (std::vector<std::string>{".", "..", "甲"}));
+  等过一秒(目录.路径);
+  int64_t 过后 = 印记(目录.路径).first;
+  EXPECT_EQ(印记(目录.路径).first, 过后) << "装不上监视的不每次重试";
+  setrlimit(RLIMIT_NOFILE, &原来);
 }
