@@ -21,12 +21,13 @@ namespace {
 const std::string 系统PATH = "/usr/bin:/bin";
 std::string hysh提示(const std::string &目录) { return "\x1b[36m" + 目录 + "\x1b[0m ❯ "; }
 
-// 一种外壳：怎么启动，打完一键（行是到此为止打的）与回车之后输出以什么结尾。
+// 一种外壳：怎么启动，打完一键（行是到此为止打的）与回车之后输出以什么结尾；首提示尾 空时同 提示尾。
 struct 外壳规格 {
   std::string 名;
   std::vector<std::string> 命令;
   std::function<std::string(const std::string &行, const std::string &键)> 键尾;
   std::function<std::string(const std::string &目录)> 提示尾;
+  std::string 首提示尾;
 };
 const 外壳规格 &hysh规格() {
   static 外壳规格 规格{"hysh", {HYSH_PATH}, [](auto &行, auto &) { return "❯ " + 行; }, hysh提示};
@@ -36,7 +37,7 @@ const 外壳规格 &hysh规格() {
 std::vector<外壳规格> 基线外壳们(std::vector<std::string> &没装的) {
   auto 末键 = [](auto &, auto &键) { return 键; };
   std::vector<外壳规格> 全部{
-      {"dash", {"/usr/bin/dash", "-i"}, 末键, [](auto &) { return std::string("\r\n$ "); }},
+      {"dash", {"/usr/bin/dash", "-i"}, 末键, [](auto &) { return std::string("\r\n$ "); }, "$ "},
       {"bash", {"/usr/bin/bash", "--norc", "--noprofile", "-i"}, 末键, [](auto &) { return std::string("$ "); }},
       {"zsh", {"/usr/bin/zsh", "-f", "-i"}, 末键, [](auto &) { return std::string("$ \x1b[K"); }},
       // fish 每键分几次写，最后把光标放回行上第（提示宽 + 行宽 + 1）列。
@@ -67,7 +68,7 @@ struct 会话结果 {
   if (是hysh) 环["HY_GC_DEBUG_FLAG"] = "1";
   伪终端外壳 外壳(规格.命令, 环, 目录, 是hysh);
   std::string 提示尾 = 规格.提示尾(目录);
-  外壳.等到结尾(提示尾);
+  外壳.等到结尾(规格.首提示尾.empty() ? 提示尾 : 规格.首提示尾);
   外壳.等到安静(100);
   std::vector<std::string> 键们;
   for (size_t i = 0; i < 行.size();) {
@@ -140,16 +141,21 @@ void 报内存(benchmark::State &状态, const std::vector<std::pair<std::string
   状态.counters["最慢键ms"] = hysh.最慢键秒 * 1e3;
 }
 
-// 4,200 个名字各异的条目的目录里一键一键打「true」回车，N 条命令；每 100 条采样一次。
+// 4,200 个名字各异的条目的目录里一键一键打「true」回车，N 条命令；每 100 条采样一次。一万条与 N 条两种长度
+// 出自同一个会话（一万条时的样本、一万条以内的最高值）：fish 每条命令二十来毫秒，六万条就要二十多分钟，不再另跑一遍。
 void 长会话常驻内存(benchmark::State &状态) {
   int 命令数 = static_cast<int>(状态.range(0));
   std::string 目录 = 条目目录(4200, 2200, false);
   for (auto _ : 状态) {
     std::vector<std::string> 没装的;
-    auto 结果们 = 同时跑(目录, "true", 命令数, 100, nullptr, 没装的);
-    报内存(状态, 结果们, 没装的, 100, ("长会话/" + std::to_string(命令数)).c_str());
-    auto &hysh = 结果们[0].second.常驻MB;
-    if (hysh.size() >= 100) 状态.counters["hysh一万条MB"] = hysh[99];
+    auto 所得们 = 同时跑(目录, "true", 命令数, 100, nullptr, 没装的);
+    报内存(状态, 所得们, 没装的, 100, ("长会话/" + std::to_string(命令数)).c_str());
+    for (auto &[名, 所得] : 所得们) {
+      auto &样本 = 所得.常驻MB;
+      if (样本.size() < 100) continue;
+      状态.counters[名 + "一万条MB"] = 样本[99];
+      状态.counters[名 + "一万条内最高MB"] = *std::max_element(样本.begin(), 样本.begin() + 100);
+    }
   }
 }
 
@@ -255,7 +261,7 @@ void 登记() {
   auto 注册 = [](const char *名, void (*做)(benchmark::State &)) {
     return benchmark::RegisterBenchmark(名, [做](benchmark::State &状态) { 稳跑(状态, 做); });
   };
-  注册("长会话常驻内存", 长会话常驻内存)->Arg(10000)->Arg(60000)->Iterations(1)->Unit(benchmark::kSecond);
+  注册("长会话常驻内存", 长会话常驻内存)->Arg(60000)->Iterations(1)->Unit(benchmark::kSecond);
   注册("变动目录内存", 变动目录内存)
       ->ArgNames({"条目", "行"})->Args({4200, 200})->Args({50000, 200})->Iterations(1)->Unit(benchmark::kSecond);
   注册("堆字节", 堆字节)
