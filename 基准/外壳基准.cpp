@@ -1,117 +1,116 @@
-// 外壳：启动一次（与 dash 交替着跑），按拼音解析要查整个程序目录的命令名（PATH 上两千个中文名的程序；
-// 对直接列目录并逐项 stat 的 C++ 做法）。
-#include <dirent.h>
+// 外壳作为整个进程：启动一次（对 dash）；按拼音首字母经管道送一条命令（对 dash 经管道按路径运行同一个脚本）；
+// -c 一个哪里都没有的名字，要查整个程序目录（对同样那些目录 readdir 加逐项 stat 的下限）。都交替着跑。
+#include <fcntl.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "基准/伪终端.hpp"
 #include "基准辅助.hpp"
-#include "禾语终端/程序解析.hpp"
 
 extern char **environ;
 
 namespace {
-// 运行一次 程序 参数…，等它结束。
-void 运行一次(const std::vector<const char *> &命令) {
+// 子进程的当前目录：一个空目录。
+const std::string &工作目录() {
+  static std::string 目录 = 新临时目录("工作目录");
+  return 目录;
+}
+
+// 在 工作目录 里运行一次 命令，标准输入是装着 输入 的管道，标准输出与标准错误丢掉；等它结束，给出退出状态。
+int 运行一次(const std::vector<std::string> &命令, const std::string &PATH, const std::string &输入 = "") {
   std::vector<char *> argv;
-  for (const char *a : 命令) argv.push_back(const_cast<char *>(a));
+  for (auto &a : 命令) argv.push_back(const_cast<char *>(a.c_str()));
   argv.push_back(nullptr);
+  std::string 路径项 = "PATH=" + PATH;
+  std::vector<char *> envp{路径项.data(), const_cast<char *>("LANG=C.UTF-8"), const_cast<char *>("HOME=/tmp"), nullptr};
+  int 管[2];
+  if (pipe2(管, O_CLOEXEC) != 0) throw std::runtime_error("开不了管道");
+  if (write(管[1], 输入.data(), 输入.size()) != static_cast<ssize_t>(输入.size())) throw std::runtime_error("写不进管道");
+  close(管[1]);
+  posix_spawn_file_actions_t 动作;
+  posix_spawn_file_actions_init(&动作);
+  posix_spawn_file_actions_adddup2(&动作, 管[0], 0);
+  posix_spawn_file_actions_addopen(&动作, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&动作, 1, 2);
+  posix_spawn_file_actions_addchdir_np(&动作, 工作目录().c_str());
   pid_t 子;
-  if (posix_spawn(&子, argv[0], nullptr, nullptr, argv.data(), environ) != 0) std::abort();
+  int 错 = posix_spawn(&子, argv[0], &动作, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&动作);
+  close(管[0]);
+  if (错 != 0) throw std::runtime_error("启动不了 " + 命令[0]);
   int 状态;
-  if (waitpid(子, &状态, 0) != 子 || !WIFEXITED(状态) || WEXITSTATUS(状态) != 0) std::abort();
+  if (waitpid(子, &状态, 0) != 子 || !WIFEXITED(状态)) throw std::runtime_error(命令[0] + " 没有正常结束");
+  return WEXITSTATUS(状态);
 }
-
-double 运行计时(const std::vector<const char *> &命令) {
-  auto 起 = std::chrono::steady_clock::now();
-  运行一次(命令);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - 起).count();
+double 运行计时(const std::vector<std::string> &命令, const std::string &PATH, const std::string &输入 = "",
+               int 应有状态 = 0) {
+  int 状态码 = 0;
+  double t = 计时([&] { 状态码 = 运行一次(命令, PATH, 输入); });
+  if (状态码 != 应有状态) throw std::runtime_error(命令[0] + " 的状态是 " + std::to_string(状态码));
+  return t;
 }
-
-std::vector<double> &排好(std::vector<double> &v) {
-  std::sort(v.begin(), v.end());
-  return v;
-}
+const std::string 系统PATH = "/usr/bin:/bin";
 
 // 启动一次：hysh -c '' 与 dash -c true 交替着跑，各取中位数。
 void 启动对dash(benchmark::State &状态) {
   std::vector<double> 被测, 基线;
   for (auto _ : 状态) {
-    double t = 运行计时({HYSH_PATH, "-c", ""});
+    double t = 运行计时({HYSH_PATH, "-c", ""}, 系统PATH);
     状态.SetIterationTime(t);
     被测.push_back(t);
-    基线.push_back(运行计时({"/bin/dash", "-c", "true"}));
+    基线.push_back(运行计时({"/bin/dash", "-c", "true"}, 系统PATH));
   }
-  double 甲 = 排好(被测)[被测.size() / 2], 乙 = 排好(基线)[基线.size() / 2];
-  状态.counters["被测ms"] = 甲 * 1e3;
-  状态.counters["基线ms"] = 乙 * 1e3;
-  状态.counters["比值"] = 甲 / 乙;
+  报告(状态, 被测, 基线);
 }
-BENCHMARK(启动对dash)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 两千个中文名的程序在 PATH 上，一个哪里都没有的拼音名：本地一遍，整个程序目录一遍（记下的条目可用时）。
-const std::string &两千程序目录() {
-  static std::string 路径 = [] {
-    std::string 模板 = "/tmp/禾语基准-解析-XXXXXX";
-    if (!mkdtemp(模板.data())) std::abort();
-    const char *字头[] = {"文档", "笔记", "照片", "文件", "报告", "音乐", "视频", "数据"};
-    for (int i = 0; i < 2000; ++i) {
-      std::string 名 = 模板 + "/" + 字头[i % 8] + std::to_string(i);
-      FILE *f = std::fopen(名.c_str(), "w");
-      if (!f) std::abort();
-      std::fclose(f);
-      chmod(名.c_str(), 0755);
-    }
-    return 模板;
-  }();
-  return 路径;
-}
-std::string 解析用PATH() { return 两千程序目录() + ":/usr/bin:/bin"; }
-
-void 解析拼音名(benchmark::State &状态) {
-  setenv("PATH", 解析用PATH().c_str(), 1);
-  值 名 = 静态串值("meiyouzhegemingling");
-  for (auto _ : 状态) benchmark::DoNotOptimize(基准应用(禾语终端::程序解析::解析程序, {名}));
-}
-BENCHMARK(解析拼音名)->Unit(benchmark::kMillisecond);
-
-// 基线：与解析读同样的目录（当前目录两遍，PATH 各项一遍），每个条目 stat 一次。
-void 列目录逐项状态(benchmark::State &状态) {
-  std::vector<std::string> 目录们{".", "."};
-  std::string 全部 = 解析用PATH();
-  for (size_t 起 = 0;;) {
-    size_t 尾 = 全部.find(':', 起);
-    std::string 项 = 全部.substr(起, 尾 == std::string::npos ? std::string::npos : 尾 - 起);
-    目录们.push_back(项.empty() ? "." : 项);
-    if (尾 == std::string::npos) break;
-    起 = 尾 + 1;
-  }
+// 按拼音首字母经管道送「csjb」（PATH 上 N 个中文名的程序之中的「测试脚本」）给 hysh，到它结束；
+// dash 经管道按路径运行同一个脚本。
+void 拼音命令管道(benchmark::State &状态) {
+  int 程序数 = static_cast<int>(状态.range(0));
+  std::string 程序目录 = 条目目录(程序数, 程序数, true), 脚本 = 程序目录 + "/测试脚本";
+  写脚本(脚本);
+  std::string PATH = 程序目录 + ":" + 系统PATH;
+  std::vector<double> 被测, 基线;
   for (auto _ : 状态) {
-    size_t 可执行数 = 0;
-    for (auto &目录 : 目录们) {
-      DIR *d = opendir(目录.c_str());
-      if (!d) continue;
-      while (struct dirent *e = readdir(d)) {
-        std::string 路径 = 目录 + "/" + e->d_name;
-        struct stat 信息;
-        if (stat(路径.c_str(), &信息) == 0 && S_ISREG(信息.st_mode) && access(路径.c_str(), X_OK) == 0) ++可执行数;
-      }
-      closedir(d);
-    }
-    benchmark::DoNotOptimize(可执行数);
+    double t = 运行计时({HYSH_PATH}, PATH, "csjb\n");
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(运行计时({"/bin/dash"}, PATH, 脚本 + "\n"));
   }
+  报告(状态, 被测, 基线);
 }
-BENCHMARK(列目录逐项状态)->Unit(benchmark::kMillisecond);
 
-const bool 已登记 = [] {
-  登记比值({"解析拼音名", "列目录逐项状态", "查整个程序目录的解析 对 列目录加逐项 stat"});
-  return true;
-}();
+// hysh -c 一个哪里都没有的拼音名（状态 127）：精确查找、当前目录、整个程序目录都要查一遍。
+// 基线：当前目录与 PATH 各目录 readdir 加逐项 stat；另报同一轮里 hysh -c '' 的启动时间。
+void 未知名解析(benchmark::State &状态) {
+  int 程序数 = static_cast<int>(状态.range(0));
+  std::string PATH = 条目目录(程序数, 程序数, true) + ":" + 系统PATH;
+  auto 目录们 = 拆PATH(PATH);
+  目录们.push_back(工作目录());
+  std::vector<double> 被测, 基线, 启动;
+  for (auto _ : 状态) {
+    double t = 运行计时({HYSH_PATH, "-c", "meiyouzhegemingling"}, PATH, "", 127);
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(计时([&] { 列目录逐项取状态(目录们); }));
+    启动.push_back(运行计时({HYSH_PATH, "-c", ""}, PATH));
+  }
+  报告(状态, 被测, 基线);
+  状态.counters["启动ms"] = 中位数(启动) * 1e3;
+}
+
+void 登记() {
+  auto 注册 = [](const char *名, void (*做)(benchmark::State &)) {
+    return benchmark::RegisterBenchmark(名, [做](benchmark::State &状态) { 稳跑(状态, 做); });
+  };
+  注册("启动对dash", 启动对dash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+  注册("拼音命令管道", 拼音命令管道)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+  注册("未知名解析", 未知名解析)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+}
+const bool 已登记 = (登记(), true);
 }  // namespace

@@ -1,4 +1,4 @@
-// 文本：按词读的拼音对逐字查码位表、对 ICU 转写；通字符拆拼与子串查找随长度线性增长。
+// 文本：按词读的拼音对逐字查码位表、对 ICU 转写（两种形式，2,200 个不同的名字）；通字符拆拼与子串查找随长度线性增长。
 #include <string>
 #include <vector>
 
@@ -14,28 +14,39 @@
 namespace {
 namespace 术 = 标准库::数据结构::字符串术;
 
-// 常见的二至四字程序名，多音字不少。
-const char *const 名字们[] = {"终端", "组织度", "文档管理", "计算器", "银行对账", "重庆旅行", "音乐", "地图",
-                             "长大", "记事本", "调整行程", "重启服务"};
-constexpr int64_t 名字数 = sizeof 名字们 / sizeof 名字们[0];
+// 2,200 个各不相同的四字程序名（两个常用词，多音字不少），不是反复转几个热的名字。
+constexpr int64_t 名字数 = 2200;
+const std::vector<std::string> &名字们() {
+  static std::vector<std::string> 名;
+  if (名.empty())
+    for (int i = 0; i < 名字数; ++i) 名.push_back(词组名(i));
+  return 名;
+}
+std::vector<值> 名字值们() {
+  std::vector<值> 名;
+  for (auto &n : 名字们()) 名.push_back(静态串值(n.c_str(), n.size()));
+  return 名;
+}
+
+// 外壳要的两种形式（无调全拼与首字母），每个名字各一次。
+void 按词两种拼音(benchmark::State &状态) {
+  auto 名 = 名字值们();
+  for (auto _ : 状态)
+    for (值 n : 名) {
+      benchmark::DoNotOptimize(禾语_字符串转无调拼音(n));
+      benchmark::DoNotOptimize(禾语_字符串转拼音首字母(n));
+    }
+  状态.SetItemsProcessed(状态.iterations() * 名字数);
+}
+BENCHMARK(按词两种拼音)->Unit(benchmark::kMillisecond);
 
 void 按词拼音(benchmark::State &状态) {
-  std::vector<值> 名;
-  for (auto n : 名字们) 名.push_back(静态串值(n));
+  auto 名 = 名字值们();
   for (auto _ : 状态)
     for (值 n : 名) benchmark::DoNotOptimize(禾语_字符串转无调拼音(n));
   状态.SetItemsProcessed(状态.iterations() * 名字数);
 }
-BENCHMARK(按词拼音);
-
-void 按词首字母(benchmark::State &状态) {
-  std::vector<值> 名;
-  for (auto n : 名字们) 名.push_back(静态串值(n));
-  for (auto _ : 状态)
-    for (值 n : 名) benchmark::DoNotOptimize(禾语_字符串转拼音首字母(n));
-  状态.SetItemsProcessed(状态.iterations() * 名字数);
-}
-BENCHMARK(按词首字母);
+BENCHMARK(按词拼音)->Unit(benchmark::kMillisecond);
 
 // 对照：不切分，每个字查码位表的一个读音（按词读之前的做法），同样先数长度再写进新堆串。
 uint64_t 逐字转写(const unsigned char *s, uint64_t n, char *出) {
@@ -54,8 +65,7 @@ uint64_t 逐字转写(const unsigned char *s, uint64_t n, char *出) {
 }
 
 void 逐字拼音(benchmark::State &状态) {
-  std::vector<值> 名;
-  for (auto n : 名字们) 名.push_back(静态串值(n));
+  auto 名 = 名字值们();
   for (auto _ : 状态)
     for (值 n : 名) {
       const auto *b = reinterpret_cast<const unsigned char *>(串字节(n));
@@ -65,11 +75,12 @@ void 逐字拼音(benchmark::State &状态) {
     }
   状态.SetItemsProcessed(状态.iterations() * 名字数);
 }
-BENCHMARK(逐字拼音);
+BENCHMARK(逐字拼音)->Unit(benchmark::kMillisecond);
 
 #ifdef 禾语_基准有ICU
-// 平台服务做的两步：转成拉丁字母，再去掉组合附标；结果取回 UTF-8。
-void ICU转写(benchmark::State &状态) {
+// 平台服务那样：转成拉丁字母、去掉组合附标，一次得到以空格分开的音节；两种形式都从它得出
+// （去掉空格是全拼，每个音节的头一个字母是首字母）。
+void ICU两种拼音(benchmark::State &状态) {
   UErrorCode 错 = U_ZERO_ERROR;
   icu::Transliterator *转写 =
       icu::Transliterator::createInstance("Any-Latin; NFD; [:Mn:] Remove; NFC", UTRANS_FORWARD, 错);
@@ -78,18 +89,24 @@ void ICU转写(benchmark::State &状态) {
     return;
   }
   for (auto _ : 状态) {
-    for (auto n : 名字们) {
+    for (auto &n : 名字们()) {
       icu::UnicodeString 文 = icu::UnicodeString::fromUTF8(n);
       转写->transliterate(文);
-      std::string 出;
+      std::string 出, 全拼, 首字母;
       文.toUTF8String(出);
-      benchmark::DoNotOptimize(出);
+      for (size_t i = 0; i < 出.size(); ++i) {
+        if (出[i] == ' ') continue;
+        if (i == 0 || 出[i - 1] == ' ') 首字母 += 出[i];
+        全拼 += 出[i];
+      }
+      benchmark::DoNotOptimize(全拼);
+      benchmark::DoNotOptimize(首字母);
     }
   }
   状态.SetItemsProcessed(状态.iterations() * 名字数);
   delete 转写;
 }
-BENCHMARK(ICU转写);
+BENCHMARK(ICU两种拼音)->Unit(benchmark::kMillisecond);
 #endif
 
 // 长 n 字节的中英混排文本（静态存放，不随回收移动）。
@@ -145,7 +162,7 @@ BENCHMARK(是子字符串混排文本)->Arg(1 << 20);
 
 [[maybe_unused]] const bool 已登记 = [] {
 #ifdef 禾语_基准有ICU
-  登记比值({"ICU转写", "按词拼音", "ICU 转写对按词读的拼音（目标 ≥ 100×）"});
+  登记比值({"ICU两种拼音", "按词两种拼音", "ICU 一次转写得出两种形式 对 按词读的两种拼音（2,200 个不同的名字）"});
 #endif
   登记比值({"按词拼音", "逐字拼音", "按词读对逐字查码位表"});
   登记比值({"通字符往返/1048576", "通字符往返/65536", "一兆对六十四千字节（线性时约 16×）"});

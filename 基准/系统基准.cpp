@@ -18,11 +18,10 @@ extern char **environ;
 namespace {
 constexpr int 条目数 = 1000;
 
-// 放一千个空文件的临时目录，进程结束时留给系统清理。
+// 放一千个空文件的临时目录。
 const std::string &千项目录() {
   static std::string 路径 = [] {
-    std::string 模板 = "/tmp/禾语基准-列目录-XXXXXX";
-    if (!mkdtemp(模板.data())) std::abort();
+    std::string 模板 = 新临时目录("列目录");
     for (int i = 0; i < 条目数; ++i) {
       std::string 名 = 模板 + "/文件" + std::to_string(i);
       FILE *f = std::fopen(名.c_str(), "w");

@@ -1,7 +1,11 @@
-// 调用协议对直接间接调用；复制回收的吞吐与停顿（没有垃圾时，堆里满是垃圾时）。
+// 调用协议对直接间接调用；复制回收对 memcpy 进新映射的吞吐；会话大小的堆的停顿（没有垃圾时，堆里满是垃圾时）。
+#include <sys/mman.h>
+
 #include <cstring>
+#include <vector>
 
 #include "基准/基准辅助.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace {
 constexpr int64_t 次数 = 1000000;
@@ -39,13 +43,12 @@ void 直接间接调用(benchmark::State &状态) {
 BENCHMARK(协议调用);
 BENCHMARK(直接间接调用);
 
-// 一百万个缀单元的活列（每个两格，头是整数），反复回收。
+// 一百万个缀单元的活列（每个两格，头是整数），反复回收；量完放掉，不留给后面的基准。
 值 活列;
-void 建活列() {
-  禾语_登记垃圾回收根(静态对象指针值(&活列));
-  活列 = 无字段构造值(1);
-  禾语_请求堆空间(2 * 1000000);
-  for (int i = 0; i < 1000000; ++i) 活列 = 构造(2, 整数值(i), 活列);
+void 建活列(值 &列, int 单元数) {
+  列 = 无字段构造值(1);
+  禾语_请求堆空间(2 * static_cast<uint64_t>(单元数));
+  for (int i = 0; i < 单元数; ++i) 列 = 构造(2, 整数值(i), 列);
 }
 
 void 回收一次() {
@@ -55,21 +58,46 @@ void 回收一次() {
   禾语_函数调用前垃圾回收(G, 7);
 }
 
-void 复制回收百万活单元(benchmark::State &状态) {
-  if (种类(活列) == 种类_空值) 建活列();
-  for (auto _ : 状态) 回收一次();
-  状态.SetBytesProcessed(状态.iterations() * 2 * 1000000 * 16);
+// 别的基准留下的数据不再活着：保留格放回 元，再回收一次。
+void 只留本基准的数据() {
+  清空保留格();
+  活列 = 元;
+  回收一次();
 }
 
-// 交互会话那样的堆：十万个缀单元（3.2 MB）活着，回收前先写满垃圾到九成（或者没有垃圾），只量回收本身。
-// 满堆垃圾时停顿里多了归还旧堆那几百兆页的代价。
-值 会话活列;
+const bool 已登记根 = (禾语_登记垃圾回收根(静态对象指针值(&活列)), true);
+
+void 复制回收百万活单元(benchmark::State &状态) {
+  只留本基准的数据();
+  建活列(活列, 1000000);
+  for (auto _ : 状态) 回收一次();
+  状态.SetBytesProcessed(状态.iterations() * 2 * 1000000 * 16);
+  活列 = 元;
+  回收一次();
+}
+
+// 基线：同样字节数 memcpy 进一块新映射的内存（与回收一样，目标页头一次写时才分配），再还掉。
+void 同量内存复制到新映射(benchmark::State &状态) {
+  const size_t 字节 = 2 * 1000000 * 16;
+  std::vector<char> 源(字节, 1);
+  for (auto _ : 状态) {
+    void *目标 = mmap(nullptr, 字节, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (目标 == MAP_FAILED) {
+      状态.SkipWithError("mmap 失败");
+      return;
+    }
+    std::memcpy(目标, 源.data(), 字节);
+    benchmark::DoNotOptimize(目标);
+    munmap(目标, 字节);
+  }
+  状态.SetBytesProcessed(状态.iterations() * 字节);
+}
+
+// 交互会话那样的堆：只有十万个缀单元（3.2 MB）活着（别的基准的数据先放掉），回收前先写满垃圾到九成
+// （或者没有垃圾），只量回收本身。满堆垃圾时停顿里多了归还旧堆那几百兆页的代价。
 void 回收会话大小的堆(benchmark::State &状态) {
-  static const bool 已登记根 = (禾语_登记垃圾回收根(静态对象指针值(&会话活列)), true);
-  (void)已登记根;
-  会话活列 = 无字段构造值(1);
-  禾语_请求堆空间(2 * 100000);
-  for (int i = 0; i < 100000; ++i) 会话活列 = 构造(2, 整数值(i), 会话活列);
+  只留本基准的数据();
+  建活列(活列, 100000);
   constexpr uint64_t 块 = 4096;
   for (auto _ : 状态) {
     状态.PauseTiming();
@@ -78,28 +106,18 @@ void 回收会话大小的堆(benchmark::State &状态) {
     状态.ResumeTiming();
     回收一次();
   }
-  会话活列 = 元;
-}
-
-// 基线：同样字节数的一次 memcpy 到新映射的内存。
-void 同量内存复制(benchmark::State &状态) {
-  const size_t 字节 = 2 * 1000000 * 16;
-  std::vector<char> 源(字节, 1);
-  for (auto _ : 状态) {
-    std::vector<char> 目标(字节);
-    std::memcpy(目标.data(), 源.data(), 字节);
-    benchmark::DoNotOptimize(目标.data());
-  }
-  状态.SetBytesProcessed(状态.iterations() * 字节);
+  状态.counters["堆MB"] = static_cast<double>(当前堆结束 - 当前堆) * sizeof(值) / (1 << 20);
+  活列 = 元;
+  回收一次();
 }
 
 BENCHMARK(复制回收百万活单元)->Unit(benchmark::kMillisecond);
-BENCHMARK(同量内存复制)->Unit(benchmark::kMillisecond);
+BENCHMARK(同量内存复制到新映射)->Unit(benchmark::kMillisecond);
 BENCHMARK(回收会话大小的堆)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 [[maybe_unused]] const bool 已登记 = [] {
   登记比值({"协议调用", "直接间接调用", "调用并返回一次的代价（目标 ≤ 10×）"});
-  登记比值({"复制回收百万活单元", "同量内存复制", "复制回收对纯内存复制"});
+  登记比值({"复制回收百万活单元", "同量内存复制到新映射", "复制回收对 memcpy 进新映射"});
   登记比值({"回收会话大小的堆/1/iterations:20", "回收会话大小的堆/0/iterations:20", "满堆垃圾时的停顿 对 没有垃圾时"});
   return true;
 }();
