@@ -56,7 +56,7 @@ void 标准输入改回阻塞() {
   if (标志 >= 0 && (标志 & O_NONBLOCK)) fcntl(0, F_SETFL, 标志 & ~O_NONBLOCK);
 }
 
-static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
+static 值 读取失败(调用处 处 = 调用处()) { return 元组(阴值, 新建堆串(0, {}, 处)); }
 
 值 禾语_尝试读取标准输入行() {
   char *行 = nullptr;

@@ -24,8 +24,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
+#include "可回收原生.hpp"
 #include "通用值打印.hpp"
 
 uint64_t 栈大小 = 默认栈大小;
@@ -322,6 +324,7 @@ __attribute__((always_inline)) inline 值 *复制垃圾回收根(值 *单元) {
 // 一次回收：栈扫描到 栈顶（不含），临时根由原生函数提供；新堆至少 最小槽位数 格。
 static void 回收(值 *栈顶, uint64_t 最小槽位数, std::initializer_list<值 *> 临时根) {
   禾语_栈指针 = 栈顶;
+  备下界 = nullptr;  // 回收后之前备下的格子已不在原处
   ++垃圾回收次数;
   if (垃圾回收调试标记) {
     std::fprintf(stderr, "第 %llu 次垃圾回收，当前堆偏移 %td。", static_cast<unsigned long long>(垃圾回收次数),
@@ -378,7 +381,44 @@ void 禾语_函数调用前垃圾回收(值 *帧, uint64_t 已设槽位数) {
   禾语_栈指针 = 帧;
 }
 
-void 禾语_请求堆空间(uint64_t 槽位数, std::initializer_list<值 *> 临时根) {
+// —— 回收规则的检查（压力构建）——
+
+#define 禾语_名字(名) #名,
+static const char *const 可回收原生名[] = {可回收原生表(禾语_名字)};
+#undef 禾语_名字
+
+// 原生函数（运行时支持库/原生/ 里的代码）要堆空间，就得在可回收原生表里；库、外壳与测试不查。
+static void 查可回收(const 调用处 &处) {
+  if (!std::strstr(处.文件, "运行时支持库/原生/")) return;
+  for (const char *名 : 可回收原生名)
+    if (std::strcmp(名, 处.函数) == 0) return;
+  std::fprintf(stderr, "回收规则：%s（%s:%d）要了堆空间、可能回收，却不在可回收原生表里\n", 处.函数, 处.文件, 处.行);
+  std::abort();
+}
+
+值 *备下界;
+static 调用处 备下处;
+
+void 越过备下空间(uint64_t 槽位数) {
+  std::fprintf(stderr, "备下的堆空间不够：%s（%s:%d）备下的格子只剩 %td 格，又要 %llu 格\n", 备下处.函数, 备下处.文件,
+               备下处.行, 备下界 - 禾语_当前分配指针, static_cast<unsigned long long>(槽位数));
+  std::abort();
+}
+
+已备空间::已备空间(uint64_t 槽位数, std::initializer_list<值 *> 临时根, 调用处 处) {
+  禾语_请求堆空间(槽位数, 临时根, 处);
+  if constexpr (压力回收) {
+    界 = 备下界 = 禾语_当前分配指针 + 槽位数;
+    备下处 = 处;
+  }
+}
+
+已备空间::~已备空间() {
+  if (界 && 界 == 备下界) 备下界 = nullptr;
+}
+
+void 禾语_请求堆空间(uint64_t 槽位数, std::initializer_list<值 *> 临时根, 调用处 处) {
+  if constexpr (压力回收) 查可回收(处);
   // 分配指针可能已越过阈值（上次检查后的小分配）：先比位置，免得差值按无符号数绕回、误判放得下。
   auto 放得下 = [&](值 *界) {
     return 禾语_当前分配指针 <= 界 && static_cast<uint64_t>(界 - 禾语_当前分配指针) >= 槽位数;
@@ -407,9 +447,9 @@ static 值 建空白堆串(uint64_t 字节数) {
   return {reinterpret_cast<uint64_t>(p), (L << 16) | 种类_堆串};
 }
 
-值 新建堆串(uint64_t 字节数, std::initializer_list<值 *> 临时根) {
+值 新建堆串(uint64_t 字节数, std::initializer_list<值 *> 临时根, 调用处 处) {
   if (字节数 > 串长上限) 报错并中止("字节串长度超过运行时上限");
-  禾语_请求堆空间(堆串槽位数(字节数 + 1), 临时根);
+  禾语_请求堆空间(堆串槽位数(字节数 + 1), 临时根, 处);
   return 建空白堆串(字节数);
 }
 
@@ -420,8 +460,8 @@ static 值 建空白堆串(uint64_t 字节数) {
   return s;
 }
 
-值 新建堆串(const char *字节, uint64_t 字节数) {
-  值 s = 新建堆串(字节数);
+值 新建堆串(const char *字节, uint64_t 字节数, 调用处 处) {
+  值 s = 新建堆串(字节数, {}, 处);
   std::memcpy(可写字节(s), 字节, 字节数);
   return s;
 }
