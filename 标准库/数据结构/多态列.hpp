@@ -34,11 +34,17 @@ namespace 标准库::数据结构::多态列 {
 禾语模块声明(多态列定义表)
 
 // —— C++ 接口 ——
-inline constexpr 值 罄值 = 无字段构造值(1);
-inline bool 是罄(值 列) { return 构造编号(列) == 1; }
+enum 列构造号 : uint64_t { 罄号 = 1, 缀号 = 2 };
+inline constexpr 值 罄值 = 无字段构造值(罄号);
+inline bool 是罄(值 列) { return 构造编号(列) == 罄号; }
 inline 值 头(值 列) { return 字段(列, 0); }
 inline 值 尾(值 列) { return 字段(列, 1); }
-inline 值 缀值(值 头, 值 尾) { return 构造(2, 头, 尾); }
+inline 值 缀值(值 头, 值 尾) { return 构造(缀号, 头, 尾); }
+// 缀格[2k] 已放好第 k 个元素：把这 n 对格子连成列（不分配）。
+inline 值 连成列(值 *缀格, uint64_t n) {
+  for (uint64_t k = 0; k < n; ++k) 缀格[2 * k + 1] = k + 1 < n ? 构造值(缀号, 2, 缀格 + 2 * k + 2) : 罄值;
+  return n ? 构造值(缀号, 2, 缀格) : 罄值;
+}
 uint64_t 列长度(值 列);
 // 跳过前 数 个元素后的余列；数 为负或列不够长时没有。
 std::optional<值> 跳过前段(值 列, int64_t 数);

@@ -499,7 +499,7 @@ static 值 建空白堆串(uint64_t 字节数) {
 
 void 校验值(const 值 &c, const char *位置) {
   uint64_t k = 种类(c);
-  if (k == 种类_转移地址 || k == 种类_串头 || k == 12 || k == 14 || k == 15) {
+  if (k == 种类_转移地址 || k == 种类_串头 || k == 种类_毒 || k == 14 || k == 15) {
     std::fprintf(stderr, "堆校验失败：%s 有不应出现的种类 %llu\n", 位置, static_cast<unsigned long long>(k));
     std::abort();
   }
