@@ -28,27 +28,21 @@ struct 解出字符 {
   int32_t 码位;
   uint64_t 长;
 };
+// 首字节宣称的字符字节数：0xC0–0xDF 两个，0xE0–0xEF 三个，0xF0–0xF7 四个，别的字节一个。
+// 解一个字符、按键读取与拼音的回退规则都按这一张表。
+inline uint64_t 首字节所示长度(unsigned char c) {
+  return c >= 0xC0 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 1;
+}
 inline 解出字符 解一个字符(const unsigned char *s, uint64_t n, uint64_t p) {
   unsigned char c = s[p];
   if (c < 0x80) return {c, 1};
-  uint64_t 宽;
-  uint32_t 码位, 下限 = 0x80, 上限 = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    宽 = 2;
-    码位 = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    宽 = 3;
-    码位 = c & 0x0F;
-    if (c == 0xE0) 下限 = 0xA0;
-    if (c == 0xED) 上限 = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    宽 = 4;
-    码位 = c & 0x07;
-    if (c == 0xF0) 下限 = 0x90;
-    if (c == 0xF4) 上限 = 0x8F;
-  } else {
-    return {-1, 1};
-  }
+  uint64_t 宽 = 首字节所示长度(c);
+  if (宽 == 1 || c < 0xC2 || c > 0xF4) return {-1, 1};  // 续字节、超长的 C0 C1、U+10FFFF 以上
+  uint32_t 码位 = c & (0x7F >> 宽), 下限 = 0x80, 上限 = 0xBF;
+  if (c == 0xE0) 下限 = 0xA0;
+  if (c == 0xED) 上限 = 0x9F;
+  if (c == 0xF0) 下限 = 0x90;
+  if (c == 0xF4) 上限 = 0x8F;
   if (n - p < 宽) return {-1, 1};
   for (uint64_t k = 1; k < 宽; ++k) {
     unsigned char d = s[p + k];

@@ -192,7 +192,7 @@ uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出,
       if (是字母数字(c)) 缓冲[长++] = 小写(c);
       ++p;
     } else {
-      p += (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+      p += 首字节所示长度(c);
     }
   }
   值 r = 新建堆串(缓冲, 长, 处);

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "字符串.hpp"
 #include "运行时栈.hpp"
 
 // 字符串按 C 串写出：到第一个 NUL 为止。
@@ -413,12 +414,7 @@ static bool 等到字节(int 毫秒) {
 }
 
 // 首字节之后还属于同一个 UTF-8 字符的字节数。
-static int 后续字节数(unsigned char 首) {
-  if (首 >= 0xC0 && 首 <= 0xDF) return 1;
-  if (首 >= 0xE0 && 首 <= 0xEF) return 2;
-  if (首 >= 0xF0 && 首 <= 0xF7) return 3;
-  return 0;
-}
+static int 后续字节数(unsigned char 首) { return static_cast<int>(首字节所示长度(首)) - 1; }
 
 // 窗口变了、停下后继续时交出的键：Ctrl-L，编辑器不理它，照常重绘。
 static constexpr char 重绘键 = 0x0C;
