@@ -163,3 +163,26 @@ TEST(终端, 打印并冲刷到第一个NUL为止) {
   EXPECT_EQ(截取输出(1, [] { 禾语_打印行(静态串值(带NUL, sizeof 带NUL - 1)); }), "前\n");
   EXPECT_EQ(截取输出(1, [] { 禾语_打印字符串(静态串值(带NUL, sizeof 带NUL - 1)); }), "前");
 }
+
+// 原始设置还在终端上时（读键时，或暂离时留着），被致死信号结束之前先放回常规设置。
+TEST(终端, 原始设置还在时死于致死信号先放回常规设置) {
+  struct 例 {
+    const char *名;
+    bool 暂离;
+  } 例们[] = {{"读键时", false}, {"暂离时", true}};
+  for (auto &e : 例们) {
+    伪终端 终端;
+    const tcflag_t 之前 = 终端.设置().c_lflag;
+    ASSERT_TRUE(之前 & ICANON);
+    EXPECT_EXIT(
+        {
+          禾语_进入终端原始输入模式();
+          if (e.暂离) 禾语_暂离终端原始输入模式();
+          raise(SIGTERM);
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << e.名;
+    EXPECT_EQ(终端.设置().c_lflag, 之前) << e.名;
+  }
+}
