@@ -103,18 +103,19 @@ TEST(终端, 按键分组) {
   }
 }
 
+// 首字节先到、读键的一方把它读走之后，其余的字节才一个个送去：按键仍是完整的「中」。
 TEST(终端, 多字节字符阻塞读到完整) {
   伪终端 终端;
   ASSERT_TRUE(取爻(禾语_进入终端原始输入模式()));
   终端.输入("\xe4");
-  std::thread 稍后([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    终端.输入("\xb8");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    终端.输入("\xad");
-  });
-  auto 键 = 读键();
-  稍后.join();
+  终端.等到可读(1);
+  std::pair<bool, std::string> 键;
+  std::thread 读者([&] { 键 = 读键(); });
+  终端.等到读完();
+  终端.输入("\xb8");
+  终端.等到读完();
+  终端.输入("\xad");
+  读者.join();
   EXPECT_EQ(键, std::make_pair(true, std::string("中")));
 }
 
