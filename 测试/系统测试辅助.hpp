@@ -188,6 +188,15 @@ class 伪终端 {
     }
     FAIL() << "伪终端输入迟迟不到";
   }
+  // 等从端输入队列读空（读的一方拿走了已到的字节）。
+  void 等到读完() const {
+    for (int i = 0; i < 5000; ++i) {
+      int 有 = 0;
+      if (ioctl(0, FIONREAD, &有) == 0 && 有 == 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    FAIL() << "伪终端输入迟迟没被读走";
+  }
   void 关闭主端() {
     close(主端);
     主端 = -1;

@@ -14,8 +14,9 @@ namespace 标准库::数据结构::可选值 {
 禾语模块声明(可选值定义表)
 
 // —— C++ 接口 ——
-inline constexpr 值 可无值 = 无字段构造值(2);
-inline bool 是可有(值 可) { return 构造编号(可) == 1; }
-inline 值 可有值(值 内容) { return 构造(1, 内容); }
+enum 可选构造号 : uint64_t { 可有号 = 1, 可无号 = 2 };
+inline constexpr 值 可无值 = 无字段构造值(可无号);
+inline bool 是可有(值 可) { return 构造编号(可) == 可有号; }
+inline 值 可有值(值 内容) { return 构造(可有号, 内容); }
 inline 值 可有内容(值 可) { return 字段(可, 0); }
 }  // namespace 标准库::数据结构::可选值

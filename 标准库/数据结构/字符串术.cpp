@@ -74,7 +74,7 @@ bool 后退字符(std::string_view s, int64_t k, uint64_t &位) {
   uint64_t n = ::串长度(s);
   if (n == 0) return 罄值;
   uint64_t 个数 = 通字符数(串字节(s), n);
-  禾语_请求堆空间(2 * 个数 + 通字符串槽位上界(个数, n), {&s});
+  已备空间 备(2 * 个数 + 通字符串槽位上界(个数, n), {&s});
   const char *b = 串字节(s);
   值 首 = 罄值, 末 = 罄值;
   for (uint64_t 起 = 0; 起 < n;) {

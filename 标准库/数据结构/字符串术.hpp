@@ -1,7 +1,9 @@
 // 字符串术：按字符（通字符）计位置与长度的字符串操作，少数几个直接按字节。
 #pragma once
 #include <initializer_list>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "运行时支持库/原生/字符串.hpp"
 #include "运行时支持库/禾语函数.hpp"
@@ -68,8 +70,13 @@ template <class 遍历>
 值 拼出串(遍历 &&遍, std::initializer_list<值 *> 根 = {}) {
   return 两遍拼出(遍, 根);
 }
-// 一次建许多串：先 备好空间（可能回收）备齐 串所占槽位 之和与别的格，之后 在备好空间建串 不回收。
-inline uint64_t 串所占槽位(uint64_t 长) { return 堆串槽位数(长 + 1); }
-inline void 备好空间(uint64_t 槽位数, std::initializer_list<值 *> 根) { 禾语_请求堆空间(槽位数, 根); }
+// 一次建许多串：文本们先在 C++ 里写好；备好串们 一次备齐它们、每串另要的格子（与它同建的元组、缀格）
+// 与 另要格数 格（可能回收，根随之更新）。留着返回的 已备空间 时 在备好空间建串 不回收。
+[[nodiscard]] inline 已备空间 备好串们(const std::vector<std::string> &文本们, uint64_t 每串另要格数, uint64_t 另要格数,
+                                      std::initializer_list<值 *> 根, 调用处 处 = 调用处()) {
+  uint64_t 槽位数 = 另要格数;
+  for (const std::string &文本 : 文本们) 槽位数 += 堆串槽位数(文本.size() + 1) + 每串另要格数;
+  return 已备空间(槽位数, 根, 处);
+}
 inline 值 在备好空间建串(std::string_view 文本) { return 在已备空间建堆串(文本.data(), 文本.size()); }
 }  // namespace 标准库::数据结构::字符串术

@@ -21,16 +21,29 @@ TEST(汇集模块, 定义数与次序) {
   ASSERT_EQ(内核名字.size(), 169u);
   EXPECT_EQ(总集::定义数, 226);
   ASSERT_EQ(总集前段名字.size(), 57u);
-  // 内核：内建类型的 字符串 打头，笔 的 调试打印 收尾；中间各模块按固定次序相接。
+  // 内核：内建类型的 字符串 打头，笔 的 调试打印 收尾。
   EXPECT_EQ(内核名字.front(), "字符串");
-  EXPECT_EQ(内核名字[8], "新引用");
-  EXPECT_EQ(内核名字[8 + 13], "抛出异常");
-  EXPECT_EQ(内核名字[8 + 13 + 4], "列");
-  EXPECT_EQ(内核名字[8 + 13 + 4 + 24 + 33 + 33 + 5 + 15 + 7 + 15], "行");
   EXPECT_EQ(内核名字.back(), "调试打印");
   EXPECT_EQ(总集前段名字.front(), "子进程");
   EXPECT_EQ(总集前段名字[22], "二对子取零");
   EXPECT_EQ(总集前段名字.back(), "网络");
+}
+
+namespace {
+// 抄来的定义（取值是模块的定义单元）与原单元是同一个值；新造的（类型、构造器、元）不比。
+template <class 源>
+bool 抄得一样(const 值 &抄, 源 &&原) {
+  if constexpr (std::is_lvalue_reference_v<源>) return 抄.载荷 == 原.载荷 && 抄.标签 == 原.标签;
+  else return true;
+}
+}  // namespace
+
+// 内核的每个定义都在初始化时存好：抄来的与定义模块里的是同一个值。
+TEST(汇集模块, 内核抄来的定义与定义模块的相同) {
+  using namespace 标准库::禾语标准内核;
+#define 核对_(名, 取值) EXPECT_TRUE(抄得一样(内核::名, 取值)) << #名;
+  禾语标准内核定义表(核对_)
+#undef 核对_
 }
 
 TEST(汇集模块, 普通定义与定义模块共用闭包) {

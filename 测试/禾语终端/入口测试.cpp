@@ -95,15 +95,53 @@ void 逐例检查(const 外壳场景 &场景, const std::vector<外壳例> &例�
 std::string 用法文本() { return std::string(串字节(禾语终端::入口::用法), 串长度(禾语终端::入口::用法)); }
 }  // namespace
 
+// --help 逐行写出用法；内建命令各行说的三个名字都做同一件事。
 TEST(外壳入口, 用法文本) {
-  std::string 用法 = 用法文本();
-  EXPECT_EQ(用法.size(), 900u);
-  EXPECT_EQ(std::count(用法.begin(), 用法.end(), '\n'), 19);
-  EXPECT_TRUE(用法.ends_with("  退出【状态】    也可写 exit 或 tuichu\n"));
   进程结果 r = 运行hysh({"--help"});
-  EXPECT_EQ(r.标准输出, 用法 + "\n");
-  EXPECT_EQ(r.标准错误, "");
   EXPECT_EQ(r.状态, 0);
+  EXPECT_EQ(r.标准错误, "");
+  EXPECT_EQ(r.标准输出, 用法文本() + "\n");
+  std::vector<std::string> 行们;
+  for (size_t 起 = 0, 止; (止 = 用法文本().find('\n', 起)) != std::string::npos; 起 = 止 + 1)
+    行们.push_back(用法文本().substr(起, 止 - 起));
+  const std::vector<std::string> 期望 = {
+      "禾语终端",
+      "",
+      "用法：",
+      "  hysh",
+      "  hysh -c 「命令行」",
+      "",
+      "命令名可以是程序的原名、无调全拼、拼音首字母或唯一拼音前缀。",
+      "当前目录优先于 PATH。有多个拼音匹配时会列出候选，不会猜测。",
+      "所有含非 ASCII 字符的本地文件及目录均可作模糊候选；纯 ASCII 名称不显示。",
+      "Tab 显示或切换候选，Ctrl-E 或右方向键填入候选；Enter 始终执行当前命令。",
+      "空格后按 Tab 会列出当前目录候选；所有命令的文件与目录补全规则相同。",
+      "直接执行目录名等同于切换目录；本地可执行文件可直接按名称运行，无需写 ./。",
+      "",
+      "内建命令：",
+      "  切换【目录】    也可写 cd 或 qiehuan",
+      "  目录            也可写 pwd 或 mulu",
+      "  帮助            也可写 help 或 bangzhu",
+      "  清屏            也可写 clear 或 qingping",
+      "  退出【状态】    也可写 exit 或 tuichu",
+  };
+  ASSERT_EQ(行们, 期望);
+  EXPECT_TRUE(用法文本().ends_with("\n"));
+  // 「名【参数】    也可写 甲 或 乙」：三个名字带同样的参数，状态与两条输出流都一样。
+  const std::string 参数们[] = {" /不存在的目录", "", "", "", " 7"};
+  for (size_t i = 0; i < 5; ++i) {
+    const std::string &行 = 行们[14 + i];
+    std::string 名 = 行.substr(2, std::min(行.find("【", 2), 行.find(' ', 2)) - 2);
+    size_t 甲起 = 行.find("也可写 ") + std::strlen("也可写 "), 或 = 行.find(" 或 ", 甲起);
+    std::string 甲 = 行.substr(甲起, 或 - 甲起), 乙 = 行.substr(或 + std::strlen(" 或 "));
+    进程结果 本名 = 运行hysh({"-c", 名 + 参数们[i]});
+    for (const std::string &别名 : {甲, 乙}) {
+      进程结果 别 = 运行hysh({"-c", 别名 + 参数们[i]});
+      EXPECT_EQ(别.状态, 本名.状态) << 别名;
+      EXPECT_EQ(别.标准输出, 本名.标准输出) << 别名;
+      EXPECT_EQ(别.标准错误, 本名.标准错误) << 别名;
+    }
+  }
 }
 
 TEST(外壳入口, 用法错误) {

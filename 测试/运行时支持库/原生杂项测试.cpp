@@ -140,16 +140,15 @@ TEST(本地时间, 格式化与文本) {
       << 全;
 }
 
+// 问系统自己（uname -s），与三个原生的回答比。
 TEST(系统名称, 报告真正的平台) {
-#if defined(__linux__)
-  EXPECT_TRUE(取爻(禾语_运行于Linux()));
-  EXPECT_FALSE(取爻(禾语_运行于MacOS()));
-#elif defined(__APPLE__)
-  EXPECT_TRUE(取爻(禾语_运行于MacOS()));
-  EXPECT_FALSE(取爻(禾语_运行于Linux()));
-#endif
-  EXPECT_FALSE(取爻(禾语_运行于Windows()));
-  EXPECT_EQ(种类(禾语_运行于Windows()), 种类_爻);
+  进程结果 r = 运行程序({"/bin/sh", "-c", "uname -s"});
+  ASSERT_EQ(r.状态, 0);
+  const std::string 系统 = r.标准输出.substr(0, r.标准输出.find('\n'));
+  EXPECT_EQ(取爻(禾语_运行于Linux()), 系统 == "Linux") << 系统;
+  EXPECT_EQ(取爻(禾语_运行于MacOS()), 系统 == "Darwin") << 系统;
+  EXPECT_EQ(取爻(禾语_运行于Windows()), 系统.starts_with("MINGW") || 系统.starts_with("CYGWIN")) << 系统;
+  for (值 v : {禾语_运行于Linux(), 禾语_运行于MacOS(), 禾语_运行于Windows()}) EXPECT_EQ(种类(v), 种类_爻);
 }
 
 TEST(退出DeathTest, 以给定状态退出) {

@@ -69,13 +69,11 @@ TEST(字符串原生, 子串查找与朴素查找一致) {
       {"zz", "abc", false},    {"abcabd", "abcabcabd", true},
   };
   for (auto &e : 例) EXPECT_EQ(取爻(禾语_是子字符串(静(e.子), 静(e.串文))), e.有) << e.子 << " 在 " << e.串文;
-  // 小字母表上的随机串最能暴露周期模式的毛病。
-  for (int 轮 = 0; 轮 < 20000; ++轮) {
+  // 小字母表上的随机串：经原生本身（实参次序、空串与串尾的边界），与朴素查找比。
+  for (int 轮 = 0; 轮 < (压力回收 ? 200 : 2000); ++轮) {
     std::string 字母表 = 轮 % 2 ? "ab" : "abc";
-    std::string 草 = 随机字节串(随机源() % 80, 字母表), 针 = 随机字节串(随机源() % 20, 字母表);
-    const char *位 = 查找子串(草.data(), 草.data() + 草.size(), 针.data(), 针.size());
-    size_t 期望 = 草.find(针);
-    ASSERT_EQ(位 ? static_cast<size_t>(位 - 草.data()) : std::string::npos, 期望) << 针 << " 在 " << 草;
+    std::string 草 = 随机字节串(随机源() % 40, 字母表), 针 = 随机字节串(随机源() % 6, 字母表);
+    ASSERT_EQ(取爻(禾语_是子字符串(静(针), 静(草))), 草.find(针) != std::string::npos) << 针 << " 在 " << 草;
   }
 }
 

@@ -37,6 +37,7 @@ TEST(拼音, 码位表的转写) {
       {"straße", "strasse", "s"},
       // 补充平面的表意文字。
       {"𠀀", "he", "h"},
+      {"a𠀀", "ahe", "ah"},  // 紧跟字母也有自己的首字母
       // 表里没有的字符与不合法的字节是分隔。
       {"a😀b", "ab", "ab"},
       {"a\xFF" "b", "ab", "ab"},
@@ -54,6 +55,8 @@ TEST(拼音, 汉字按词读) {
   const 拼音例 例[] = {
       // 多音字随词读。
       {"银行", "yinhang", "yh"},
+      // 最长（八字）的词也要试：「中国人民银行总行」在前，「行为」就不成词。
+      {"中国人民银行总行为", "zhongguorenminyinhangzonghangwei", "zgrmyhzhw"},
       {"重庆", "chongqing", "cq"},
       {"音乐", "yinyue", "yy"},
       {"地图", "ditu", "dt"},

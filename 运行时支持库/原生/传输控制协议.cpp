@@ -90,24 +90,24 @@ int 新建套接字(const addrinfo *地址) {
 bool 端口有效(int64_t 端口) { return 端口 >= 0 && 端口 < 65536; }
 
 // 读取：上限以内分配原生缓冲，recv 一次。
-值 读取(值 套接字, 值 最大字节数, int64_t 上限) {
+值 读取(值 套接字, 值 最大字节数, int64_t 上限, 调用处 处 = 调用处()) {
   int64_t 最多 = 取整数(最大字节数);
-  if (最多 < 0 || 最多 >= 上限) return 结果对(-EINVAL, 新建堆串(0));
-  if (最多 == 0) return 结果对(0, 新建堆串(0));
+  if (最多 < 0 || 最多 >= 上限) return 结果对(-EINVAL, 新建堆串(0, {}, 处));
+  if (最多 == 0) return 结果对(0, 新建堆串(0, {}, 处));
   int 描述符;
-  if (!取描述符(套接字, 描述符)) return 结果对(-EBADF, 新建堆串(0));
+  if (!取描述符(套接字, 描述符)) return 结果对(-EBADF, 新建堆串(0, {}, 处));
   std::unique_ptr<char, decltype(&std::free)> 缓冲(static_cast<char *>(std::malloc(static_cast<size_t>(最多))),
                                                    &std::free);
-  if (!缓冲) return 结果对(-ENOMEM, 新建堆串(0));
+  if (!缓冲) return 结果对(-ENOMEM, 新建堆串(0, {}, 处));
   ssize_t n;
   do n = recv(描述符, 缓冲.get(), static_cast<size_t>(最多), 0);
   while (n < 0 && errno == EINTR);
   if (n > 0) {
-    值 数据 = 新建堆串(缓冲.get(), static_cast<uint64_t>(n));
+    值 数据 = 新建堆串(缓冲.get(), static_cast<uint64_t>(n), 处);
     return 结果对(0, 数据);
   }
   int64_t 状态 = n == 0 ? 2 : (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : -errno;
-  return 结果对(状态, 新建堆串(0));
+  return 结果对(状态, 新建堆串(0, {}, 处));
 }
 
 // 从字节序数写入：send 一次，可能只发出一部分。
@@ -312,7 +312,7 @@ int 设置套接字非阻塞且执行时关闭(int 描述符) {
   while (n < 0 && errno == EINTR);
   if (n < 0) return 结果对(-errno, 空数组);
   // 掩码元组 项数 格，数组对子两格，结果对子两格。
-  禾语_请求堆空间(项数 + 4);
+  已备空间 备(项数 + 4);
   值 *掩码们 = 分配(项数);
   for (uint64_t i = 0; i < 项数; ++i)
     掩码们[i] = 整数值(轮询项[i].revents & POLLNVAL ? 4 : 轮询标志转掩码(轮询项[i].revents));

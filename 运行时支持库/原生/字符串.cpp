@@ -44,8 +44,8 @@ static 值 对子(值 甲, 值 乙) {
   return 元组值(p, 2);
 }
 
-值 复制字节片段(值 s, uint64_t 起, uint64_t 长) {
-  值 r = 新建堆串(长, {&s});
+值 复制字节片段(值 s, uint64_t 起, uint64_t 长, 调用处 处) {
+  值 r = 新建堆串(长, {&s}, 处);
   std::memcpy(可写字节(r), 串字节(s) + 起, 长);
   return r;
 }
@@ -148,7 +148,7 @@ static int JSON转义(unsigned char c) {
   if (n == 0) return 对子(元组值(nullptr, 0), 整数值(0));
   uint64_t 个数 = 通字符数(串字节(s), n);
   // 元组、全部通字符串、数组对子。
-  禾语_请求堆空间(个数 + 通字符串槽位上界(个数, n) + 2, {&s});
+  已备空间 备(个数 + 通字符串槽位上界(个数, n) + 2, {&s});
   值 *格 = 分配(个数);
   const char *b = 串字节(s);
   uint64_t 起 = 0;
@@ -189,10 +189,10 @@ static int JSON转义(unsigned char c) {
 
 // 按格式写一个数：先问长度，再直接写进堆串（堆串本有结尾零字节的位置）。
 template <class 数>
-static 值 格式化(const char *格式, 数 x) {
+static 值 格式化(const char *格式, 数 x, 调用处 处 = 调用处()) {
   int 长 = std::snprintf(nullptr, 0, 格式, x);
   if (长 <= 0) 报错并中止("复制 C 字符串时长度必须包含结尾零字节");
-  值 r = 新建堆串(static_cast<uint64_t>(长));
+  值 r = 新建堆串(static_cast<uint64_t>(长), {}, 处);
   std::snprintf(可写字节(r), static_cast<size_t>(长) + 1, 格式, x);
   return r;
 }

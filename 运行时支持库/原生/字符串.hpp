@@ -28,27 +28,21 @@ struct 解出字符 {
   int32_t 码位;
   uint64_t 长;
 };
+// 首字节宣称的字符字节数：0xC0–0xDF 两个，0xE0–0xEF 三个，0xF0–0xF7 四个，别的字节一个。
+// 解一个字符、按键读取与拼音的回退规则都按这一张表。
+inline uint64_t 首字节所示长度(unsigned char c) {
+  return c >= 0xC0 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF7 ? 4 : 1;
+}
 inline 解出字符 解一个字符(const unsigned char *s, uint64_t n, uint64_t p) {
   unsigned char c = s[p];
   if (c < 0x80) return {c, 1};
-  uint64_t 宽;
-  uint32_t 码位, 下限 = 0x80, 上限 = 0xBF;
-  if (c >= 0xC2 && c <= 0xDF) {
-    宽 = 2;
-    码位 = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    宽 = 3;
-    码位 = c & 0x0F;
-    if (c == 0xE0) 下限 = 0xA0;
-    if (c == 0xED) 上限 = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    宽 = 4;
-    码位 = c & 0x07;
-    if (c == 0xF0) 下限 = 0x90;
-    if (c == 0xF4) 上限 = 0x8F;
-  } else {
-    return {-1, 1};
-  }
+  uint64_t 宽 = 首字节所示长度(c);
+  if (宽 == 1 || c < 0xC2 || c > 0xF4) return {-1, 1};  // 续字节、超长的 C0 C1、U+10FFFF 以上
+  uint32_t 码位 = c & (0x7F >> 宽), 下限 = 0x80, 上限 = 0xBF;
+  if (c == 0xE0) 下限 = 0xA0;
+  if (c == 0xED) 上限 = 0x9F;
+  if (c == 0xF0) 下限 = 0x90;
+  if (c == 0xF4) 上限 = 0x8F;
   if (n - p < 宽) return {-1, 1};
   for (uint64_t k = 1; k < 宽; ++k) {
     unsigned char d = s[p + k];
@@ -70,7 +64,7 @@ uint64_t 通字符数(const char *s, uint64_t n);
 // 拆一个 字节数 字节、个数 个字符的串时，全部通字符串所占槽位数的上界。
 inline uint64_t 通字符串槽位上界(uint64_t 个数, uint64_t 字节数) { return 2 * 个数 + 字节数 / 16 + 1; }
 // s 的 [起, 起+长) 复制成新堆串（可能回收；s 是自己的副本，作临时根）。
-值 复制字节片段(值 s, uint64_t 起, uint64_t 长);
+值 复制字节片段(值 s, uint64_t 起, uint64_t 长, 调用处 处 = 调用处());
 // 拼接时累计长度：超过四十二亿九千四百九十六万七千二百九十五字节即中止。
 void 累计拼接长度(uint64_t &总长, uint64_t 加长);
 
@@ -90,10 +84,10 @@ struct 写入片 {
   void operator()(值 s) { (*this)(串字节(s), 串长度(s)); }
 };
 template <class 遍历>
-值 两遍拼出(遍历 &&遍, std::initializer_list<值 *> 根) {
+值 两遍拼出(遍历 &&遍, std::initializer_list<值 *> 根, 调用处 处 = 调用处()) {
   量长片 量;
   遍(量);
-  值 r = 新建堆串(量.总长, 根);
+  值 r = 新建堆串(量.总长, 根, 处);
   写入片 写{可写字节(r)};
   遍(写);
   return r;

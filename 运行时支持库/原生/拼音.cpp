@@ -180,7 +180,7 @@ uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出,
 }
 #endif
 
-值 拉丁拼写回退(值 s) {
+值 拉丁拼写回退(值 s, 调用处 处) {
   uint64_t n = 串长度(s);
   char *缓冲 = static_cast<char *>(std::malloc(n + 1));
   if (!缓冲) 报错并中止("无法为拉丁拼写分配内存");
@@ -192,22 +192,22 @@ uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出,
       if (是字母数字(c)) 缓冲[长++] = 小写(c);
       ++p;
     } else {
-      p += (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+      p += 首字节所示长度(c);
     }
   }
-  值 r = 新建堆串(缓冲, 长);
+  值 r = 新建堆串(缓冲, 长, 处);
   std::free(缓冲);
   return r;
 }
 
-值 拼写转禾语值(值 s, [[maybe_unused]] int 标志) {
+值 拼写转禾语值(值 s, [[maybe_unused]] int 标志, 调用处 处) {
 #ifdef 禾语_无拼音表
-  return 拉丁拼写回退(s);
+  return 拉丁拼写回退(s, 处);
 #else
   // 先转进栈上的缓冲并数出长度，再建新堆串（分配可能回收，之后重取字节）；缓冲放不下时再转一遍。
   char 缓冲[256];
   uint64_t 长 = 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 缓冲, sizeof 缓冲);
-  值 r = 新建堆串(长, {&s});
+  值 r = 新建堆串(长, {&s}, 处);
   char *出 = 可写字节(r);
   if (长 <= sizeof 缓冲) std::memcpy(出, 缓冲, 长);
   else 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 出, 长);

@@ -17,7 +17,7 @@
 
 值 禾语_获取命令行参数() {
   uint64_t n = 全局参数数量 > 1 ? static_cast<uint64_t>(全局参数数量 - 1) : 0;
-  禾语_请求堆空间(n + 2);
+  已备空间 备(n + 2);
   值 *元素 = n ? 分配(n) : nullptr;
   for (uint64_t i = 0; i < n; ++i) 元素[i] = 静态串值(全局参数值[i + 1]);
   return 元组(元组值(元素, n), 整数值(static_cast<int64_t>(n)));

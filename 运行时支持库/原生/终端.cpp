@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "字符串.hpp"
 #include "运行时栈.hpp"
 
 // 字符串按 C 串写出：到第一个 NUL 为止。
@@ -56,7 +57,7 @@ void 标准输入改回阻塞() {
   if (标志 >= 0 && (标志 & O_NONBLOCK)) fcntl(0, F_SETFL, 标志 & ~O_NONBLOCK);
 }
 
-static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
+static 值 读取失败(调用处 处 = 调用处()) { return 元组(阴值, 新建堆串(0, {}, 处)); }
 
 // 标准输入读不下去（不是输入结束）：报告并以状态 1 结束，不当作输入结束而以上个状态悄悄退出。
 [[noreturn]] static void 读取出错而中止(int 错误号) {
@@ -483,12 +484,7 @@ static bool 等到字节(int 毫秒) {
 }
 
 // 首字节之后还属于同一个 UTF-8 字符的字节数。
-static int 后续字节数(unsigned char 首) {
-  if (首 >= 0xC0 && 首 <= 0xDF) return 1;
-  if (首 >= 0xE0 && 首 <= 0xEF) return 2;
-  if (首 >= 0xF0 && 首 <= 0xF7) return 3;
-  return 0;
-}
+static int 后续字节数(unsigned char 首) { return static_cast<int>(首字节所示长度(首)) - 1; }
 
 // 窗口变了、停下后继续时交出的键：Ctrl-L，编辑器不理它，照常重绘。
 static constexpr char 重绘键 = 0x0C;

@@ -3,6 +3,8 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -285,4 +287,38 @@ TEST(子进程, 查找时PATH的空条目与缺省) {
     临时环境变量 路径变量("PATH", "/没有这个目录::/bin");
     EXPECT_EQ(查找("sh"), std::make_pair(true, std::string("/bin/sh")));
   }
+}
+
+// 终端是本进程的控制终端、本进程组在前台：程序自己改的设置（stty -echo）在它正常结束后留着，
+// 只有死于信号时才放回会话开始时记下的设置。
+TEST(子进程, 继承终端的程序死于信号才放回会话开始时的设置) {
+  struct 例 {
+    const char *脚本;
+    bool 之后回显;
+  } 例们[] = {{"stty -echo", false}, {"stty -echo; kill -TERM $$", true}};
+  for (auto &e : 例们) {
+    EXPECT_EXIT(
+        {
+          setsid();
+          int 主端 = posix_openpt(O_RDWR | O_NOCTTY);
+          if (主端 < 0 || grantpt(主端) != 0 || unlockpt(主端) != 0) std::exit(3);
+          int 从端 = open(ptsname(主端), O_RDWR);  // 成为控制终端
+          if (从端 < 0 || dup2(从端, 0) < 0) std::exit(3);
+          禾语_记下会话终端设置();
+          继承(壳(e.脚本));
+          struct termios 设置;
+          tcgetattr(0, &设置);
+          std::exit(设置.c_lflag & ECHO ? 1 : 0);
+        },
+        ExitedWithCode(e.之后回显 ? 1 : 0), "")
+        << e.脚本;
+  }
+}
+
+// 标准输入带着 O_NONBLOCK（别的程序留下的）：继承标准流的程序拿到的是阻塞的。
+TEST(子进程, 继承标准流的程序拿到阻塞的标准输入) {
+  管道输入 入("");
+  ASSERT_EQ(fcntl(0, F_SETFL, fcntl(0, F_GETFL) | O_NONBLOCK), 0);
+  EXPECT_EQ(继承(壳("exit 0")), 0);
+  EXPECT_FALSE(fcntl(0, F_GETFL) & O_NONBLOCK);
 }

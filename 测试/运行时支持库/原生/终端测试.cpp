@@ -103,18 +103,19 @@ TEST(终端, 按键分组) {
   }
 }
 
+// 首字节先到、读键的一方把它读走之后，其余的字节才一个个送去：按键仍是完整的「中」。
 TEST(终端, 多字节字符阻塞读到完整) {
   伪终端 终端;
   ASSERT_TRUE(取爻(禾语_进入终端原始输入模式()));
   终端.输入("\xe4");
-  std::thread 稍后([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    终端.输入("\xb8");
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    终端.输入("\xad");
-  });
-  auto 键 = 读键();
-  稍后.join();
+  终端.等到可读(1);
+  std::pair<bool, std::string> 键;
+  std::thread 读者([&] { 键 = 读键(); });
+  终端.等到读完();
+  终端.输入("\xb8");
+  终端.等到读完();
+  终端.输入("\xad");
+  读者.join();
   EXPECT_EQ(键, std::make_pair(true, std::string("中")));
 }
 
@@ -162,4 +163,27 @@ TEST(终端, 打印并冲刷到第一个NUL为止) {
   static const char 带NUL[] = "前\0后";
   EXPECT_EQ(截取输出(1, [] { 禾语_打印行(静态串值(带NUL, sizeof 带NUL - 1)); }), "前\n");
   EXPECT_EQ(截取输出(1, [] { 禾语_打印字符串(静态串值(带NUL, sizeof 带NUL - 1)); }), "前");
+}
+
+// 原始设置还在终端上时（读键时，或暂离时留着），被致死信号结束之前先放回常规设置。
+TEST(终端, 原始设置还在时死于致死信号先放回常规设置) {
+  struct 例 {
+    const char *名;
+    bool 暂离;
+  } 例们[] = {{"读键时", false}, {"暂离时", true}};
+  for (auto &e : 例们) {
+    伪终端 终端;
+    const tcflag_t 之前 = 终端.设置().c_lflag;
+    ASSERT_TRUE(之前 & ICANON);
+    EXPECT_EXIT(
+        {
+          禾语_进入终端原始输入模式();
+          if (e.暂离) 禾语_暂离终端原始输入模式();
+          raise(SIGTERM);
+          std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGTERM), "")
+        << e.名;
+    EXPECT_EQ(终端.设置().c_lflag, 之前) << e.名;
+  }
 }
