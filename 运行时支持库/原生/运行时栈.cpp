@@ -290,24 +290,28 @@ static inline uint64_t 对象槽位数(值 v) {
   }
 }
 
-static inline bool 可指向堆(uint64_t k) { return k == 种类_元组 || k == 种类_堆串 || k == 种类_构造器; }
+static inline bool 可指向堆(uint64_t k) { return (1u << 种类_元组 | 1u << 种类_堆串 | 1u << 种类_构造器) >> k & 1; }
+
+// 回收期间当前堆的起点与字节数：一次无符号比较就知道一格是否指着当前堆（新堆与堆外都不在其中）。
+static uintptr_t 旧堆起点, 旧堆字节数;
+
+[[noreturn]] static void 新堆空间不足(uint64_t 大小) {
+  std::fprintf(stderr, "垃圾回收期间新堆空间不足：新堆大小 %td，堆偏移 %td，请求后偏移 %td，请求大小 %llu\n",
+               新堆结束 - 新堆, 空闲指针 - 新堆, 空闲指针 - 新堆 + static_cast<ptrdiff_t>(大小),
+               static_cast<unsigned long long>(大小));
+  报错并中止("垃圾回收器未为新堆预留足够空间，或对象头标记不正确");
+}
 
 __attribute__((always_inline)) inline 值 *复制垃圾回收根(值 *单元) {
-  uint64_t k = 单元->标签 & 0xF;
-  if (!可指向堆(k)) return 单元;
+  if (!可指向堆(单元->标签 & 0xF)) return 单元;
   值 *p = 取指针(*单元);
-  if ((p >= 新堆 && p < 新堆结束) || p < 当前堆 || p >= 当前堆结束) return 单元;
+  if (reinterpret_cast<uintptr_t>(p) - 旧堆起点 >= 旧堆字节数) return 单元;
   if (种类(p[0]) == 种类_转移地址) {
     单元->载荷 = p[0].载荷;
     return 单元;
   }
   uint64_t 大小 = 对象槽位数(*单元);
-  if (大小 > static_cast<uint64_t>(新堆结束 - 空闲指针)) {
-    std::fprintf(stderr, "垃圾回收期间新堆空间不足：新堆大小 %td，堆偏移 %td，请求后偏移 %td，请求大小 %llu\n",
-                 新堆结束 - 新堆, 空闲指针 - 新堆, 空闲指针 - 新堆 + static_cast<ptrdiff_t>(大小),
-                 static_cast<unsigned long long>(大小));
-    报错并中止("垃圾回收器未为新堆预留足够空间，或对象头标记不正确");
-  }
+  if (大小 > static_cast<uint64_t>(新堆结束 - 空闲指针)) [[unlikely]] 新堆空间不足(大小);
   值 *新址 = 空闲指针;
   if (大小 <= 4) {
     for (uint64_t i = 0; i < 大小; ++i) 新址[i] = p[i];
@@ -341,11 +345,15 @@ static void 回收(值 *栈顶, uint64_t 最小槽位数, std::initializer_list<
   if (!新堆) 报错并中止("无法分配新的主堆");
   新堆结束 = 新堆 + 新大小;
   空闲指针 = 新堆;
+  旧堆起点 = reinterpret_cast<uintptr_t>(当前堆);
+  旧堆字节数 = 旧大小 * sizeof(值);
 
   for (int32_t i = 0; i < 垃圾回收根数量; ++i) 复制垃圾回收根(垃圾回收根[i]);
   for (值 *s = 禾语栈开始; s < 栈顶; ++s) 复制垃圾回收根(s);
   for (值 *r : 临时根) 复制垃圾回收根(r);
   for (值 *扫描 = 新堆; 扫描 < 空闲指针;) {
+    // 先取十六格之后那一格指着的地方：旧堆里的对象散着，等内存的工夫与这边的活叠起来。
+    if (扫描 + 16 < 空闲指针) __builtin_prefetch(reinterpret_cast<void *>(扫描[16].载荷));
     if (种类(*扫描) == 种类_串头) {
       扫描 += 堆串槽位数(长度字段(*扫描));
     } else {
