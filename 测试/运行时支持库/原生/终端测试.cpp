@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "测试/系统测试辅助.hpp"
-#include "运行时支持库/原生/杂项.hpp"
 
 namespace {
 std::pair<bool, std::string> 读键() { return 爻与串(禾语_读取终端按键()); }
