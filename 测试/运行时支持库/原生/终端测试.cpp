@@ -1,6 +1,8 @@
 // 终端与标准流：伪终端下的原始模式与按键分组，管道上的读行，打印与冲刷。
 #include "运行时支持库/原生/终端.hpp"
 
+#include <poll.h>
+
 #include <chrono>
 #include <thread>
 
@@ -8,6 +10,18 @@
 
 namespace {
 std::pair<bool, std::string> 读键() { return 爻与串(禾语_读取终端按键()); }
+
+// 从 描述符 读到一次回收的跟踪行写完为止，至多等十秒。
+void 等到回收跟踪(int 描述符) {
+  std::string 读到;
+  char 块[256];
+  struct pollfd 等{描述符, POLLIN, 0};
+  while (读到.find("垃圾回收完成") == std::string::npos && poll(&等, 1, 10000) == 1) {
+    ssize_t n = read(描述符, 块, sizeof 块);
+    if (n <= 0) return;
+    读到.append(块, static_cast<size_t>(n));
+  }
+}
 }  // namespace
 
 TEST(终端, 两项终端测试) {
@@ -101,6 +115,43 @@ TEST(终端, 按键分组) {
     终端.等到可读(static_cast<int>(c.输入.size()));
     for (auto &键 : c.按键们) EXPECT_EQ(读键(), std::make_pair(true, 键)) << "输入 " << c.输入;
   }
+}
+
+// 等人按键（没有字节等着）时，上次回收之后分配得够多就回收一次，跟踪行照常；下一键已经到了时不回收，
+// 那一键马上交出。没有字节时，按键等看到回收的跟踪行才送。
+TEST(终端, 等按键时才回收) {
+  伪终端 终端;
+  ASSERT_TRUE(取爻(禾语_进入终端原始输入模式()));
+  垃圾回收调试标记 = 1;
+  for (bool 键已到 : {true, false}) {
+    int 跟踪[2];
+    ASSERT_EQ(pipe(跟踪), 0);
+    // 上次回收之后的分配多过存活数据，也多过起点：用过的格子数再加四兆的垃圾。
+    新建堆串(static_cast<uint64_t>(禾语_当前分配指针 - 当前堆) * sizeof(值) + (4u << 20));
+    uint64_t 之前 = 垃圾回收次数;
+    std::pair<bool, std::string> 键;
+    {
+      替换描述符 错(2, 跟踪[1]);
+      std::thread 按键;
+      if (键已到) {
+        终端.输入("a");
+        终端.等到可读(1);
+      } else {
+        按键 = std::thread([&] {
+          等到回收跟踪(跟踪[0]);
+          终端.输入("a");
+        });
+      }
+      键 = 读键();
+      if (按键.joinable()) 按键.join();
+    }
+    close(跟踪[0]);
+    close(跟踪[1]);
+    EXPECT_EQ(键, std::make_pair(true, std::string("a"))) << 键已到;
+    // 压力构建里交出键的那次大块请求也回收。
+    EXPECT_EQ(垃圾回收次数 - 之前, (键已到 ? 0u : 1u) + (压力回收 ? 1u : 0u)) << "键已到 " << 键已到;
+  }
+  垃圾回收调试标记 = 0;
 }
 
 // 首字节先到、读键的一方把它读走之后，其余的字节才一个个送去：按键仍是完整的「中」。
