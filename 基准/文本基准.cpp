@@ -60,7 +60,7 @@ void 逐字拼音(benchmark::State &状态) {
     for (值 n : 名) {
       const auto *b = reinterpret_cast<const unsigned char *>(串字节(n));
       值 r = 新建堆串(逐字转写(b, 串长度(n), nullptr), {&n});
-      逐字转写(b, 串长度(n), const_cast<char *>(串字节(r)));
+      逐字转写(b, 串长度(n), 可写字节(r));
       benchmark::DoNotOptimize(r);
     }
   状态.SetItemsProcessed(状态.iterations() * 名字数);

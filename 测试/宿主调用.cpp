@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 #include "禾语终端/入口.hpp"
 
 namespace {

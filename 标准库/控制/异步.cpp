@@ -6,7 +6,7 @@
 #include "标准库/语言核心/异常.hpp"
 #include "运行时支持库/原生/传输控制协议.hpp"
 #include "运行时支持库/原生/引用.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 #include "运行时支持库/构造器函数.hpp"
 
 namespace 标准库::控制::异步 {

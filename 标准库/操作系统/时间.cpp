@@ -1,7 +1,7 @@
 #include "标准库/操作系统/时间.hpp"
 
 #include "标准库/数据结构/小数操作.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/时间.hpp"
 #include "运行时支持库/原生/环境.hpp"
 
 namespace 标准库::操作系统::时间 {

@@ -1,6 +1,6 @@
 #include "标准库/操作系统/进程.hpp"
 
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/进程.hpp"
 
 namespace 标准库::操作系统::进程 {
 禾语模块单元(进程定义表)

@@ -1,7 +1,7 @@
 #include "标准库/数学运算/具体列.hpp"
 
 #include "标准库/数据结构/多态列.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/数.hpp"
 
 namespace 标准库::数学运算::具体列 {
 禾语模块单元(具体列定义表)

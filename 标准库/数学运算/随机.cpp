@@ -1,6 +1,6 @@
 #include "标准库/数学运算/随机.hpp"
 
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/数.hpp"
 
 namespace 标准库::数学运算::随机 {
 禾语模块单元(随机定义表)

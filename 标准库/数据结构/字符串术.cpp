@@ -7,7 +7,7 @@
 #include "标准库/语言核心/异常.hpp"
 #include "运行时支持库/原生/字符串.hpp"
 #include "运行时支持库/原生/拼音.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace 标准库::数据结构::字符串术 {
 禾语模块单元(字符串术定义表)

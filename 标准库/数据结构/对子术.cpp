@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace 标准库::数据结构::对子术 {
 禾语模块单元(对子术定义表)
@@ -48,7 +48,7 @@ namespace {
   static constexpr char 开[] = "（", 与[] = "与", 闭[] = "）";
   auto 字面长 = [](const char *s) { return static_cast<uint64_t>(std::strlen(s)); };
   值 文本 = 新建堆串(字面长(开) + 串长度(零) + 字面长(与) + 串长度(一) + 字面长(闭));
-  char *写 = const_cast<char *>(串字节(文本));
+  char *写 = 可写字节(文本);
   auto 接 = [&](const char *字节, uint64_t 长) {
     std::memcpy(写, 字节, 长);
     写 += 长;

@@ -1,7 +1,7 @@
 #include "标准库/数据结构/小数操作.hpp"
 
 #include "运行时支持库/原生/字符串.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/数.hpp"
 
 namespace 标准库::数据结构::小数操作 {
 禾语模块单元(小数操作定义表)

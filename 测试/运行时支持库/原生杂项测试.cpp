@@ -3,7 +3,11 @@
 #include <regex>
 
 #include "测试/测试辅助.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/数.hpp"
+#include "运行时支持库/原生/字节串.hpp"
+#include "运行时支持库/原生/时间.hpp"
+#include "运行时支持库/原生/系统名称.hpp"
+#include "运行时支持库/原生/进程.hpp"
 
 namespace {
 std::string 打印文本(值 v) {

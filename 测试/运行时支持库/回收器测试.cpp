@@ -3,7 +3,7 @@
 
 #include "测试/测试辅助.hpp"
 #include "运行时支持库/原生/引用.hpp"
-#include "运行时支持库/原生/杂项.hpp"
+#include "运行时支持库/原生/运行时栈.hpp"
 
 namespace {
 uint64_t 堆大小() { return static_cast<uint64_t>(当前堆结束 - 当前堆); }

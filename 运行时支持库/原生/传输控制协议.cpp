@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 
 #ifndef MSG_NOSIGNAL

@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "杂项.hpp"
 #include "终端.hpp"
 #include "运行时栈.hpp"
 
@@ -428,7 +427,7 @@ static bool 试候选(const char *目录, size_t 目录长, const char *名称, 
   if (std::strchr(名, '/')) {
     if (!可执行(名)) return 没找到();
     值 副本 = 新建堆串(名长, {&名称});
-    std::memcpy(const_cast<char *>(串字节(副本)), 串字节(名称), 名长);
+    std::memcpy(可写字节(副本), 串字节(名称), 名长);
     return 找到(副本);
   }
   // 先 PATH、后 "./"：当前目录里的同名文件（下载来的 ls、git）顶替不了系统的程序，只有没有同名的才在本地找。

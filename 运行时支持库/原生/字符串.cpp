@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 
 // —— 边界与计数 ——
@@ -37,7 +36,6 @@ void 累计拼接长度(uint64_t &总长, uint64_t 加长) {
 
 static uint64_t 字节数(值 s) { return 串长度(s); }
 static const unsigned char *无符号字节(值 s) { return reinterpret_cast<const unsigned char *>(串字节(s)); }
-static char *可写字节(值 s) { return const_cast<char *>(串字节(s)); }
 
 static 值 对子(值 甲, 值 乙) {
   值 *p = 分配(2);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "杂项.hpp"
+#include "运行时栈.hpp"
 #include "值.hpp"
 
 // —— 通字符的边界 ——
@@ -86,7 +86,7 @@ template <class 遍历>
   量长片 量;
   遍(量);
   值 r = 新建堆串(量.总长, 根);
-  写入片 写{const_cast<char *>(串字节(r))};
+  写入片 写{可写字节(r)};
   遍(写);
   return r;
 }

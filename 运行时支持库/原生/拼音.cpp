@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "字符串.hpp"
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 #ifndef 禾语_无拼音表
 #include "拼音词表.hpp"
@@ -246,7 +245,7 @@ uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出,
   char 缓冲[256];
   uint64_t 长 = 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 缓冲, sizeof 缓冲);
   值 r = 新建堆串(长, {&s});
-  char *出 = const_cast<char *>(串字节(r));
+  char *出 = 可写字节(r);
   if (长 <= sizeof 缓冲) std::memcpy(出, 缓冲, 长);
   else 拉丁拼写(reinterpret_cast<const unsigned char *>(串字节(s)), 串长度(s), 标志, 出, 长);
   return r;

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 
 namespace {
@@ -86,7 +85,7 @@ ssize_t 读取不怕打断(int 描述符, char *缓冲, size_t 字节数) {
   if (lseek(描述符, 0, SEEK_SET) != 0) 报错并中止("读取文件字节串时无法回到文件开头");
   if (大小 > 串长上限) 报错并中止("字节串长度超过运行时上限");
   值 s = 新建堆串(大小);
-  char *目标 = const_cast<char *>(串字节(s));
+  char *目标 = 可写字节(s);
   for (uint64_t 已读 = 0; 已读 < 大小;) {
     ssize_t n = 读取不怕打断(描述符, 目标 + 已读, 大小 - 已读);
     if (n <= 0) 报错并中止("读取文件字节串时未能读完整个文件");

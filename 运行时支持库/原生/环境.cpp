@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 
 值 禾语_获取环境变量(值 名称) {

@@ -16,7 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "杂项.hpp"
 #include "运行时栈.hpp"
 
 // 字符串按 C 串写出：到第一个 NUL 为止。

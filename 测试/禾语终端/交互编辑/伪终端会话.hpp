@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,7 @@ class 伪终端会话 {
     else if (read(报告_, &外壳_, sizeof 外壳_) != sizeof 外壳_) std::abort();
   }
   ~伪终端会话() {
-    if (!已结束_) {
+    if (!状态_) {
       kill(外壳_, SIGKILL);
       等结束();
     }
@@ -128,13 +129,14 @@ class 伪终端会话 {
     ASSERT_NE(p, std::string::npos) << "没等到：" << 可读字节(片段) << "\n已有：" << 可读字节(未读());
     已读_ += p + 片段.size();
   }
-  // 等 hysh 停下（'S'）、继续（'C'）或结束（'E'）。
+  // 等 hysh 停下（'S'）、继续（'C'）或结束（'E'）；二十秒没等到给 0。
   char 等事件() {
     if (会话首进程_) {
-      // 没有中间进程：直接等 hysh 结束，最多二十秒。
+      // 没有中间进程：直接等 hysh 结束。
       for (int i = 0; i < 2000; ++i) {
-        if (waitpid(外壳_, &状态_, WNOHANG) == 外壳_) {
-          已结束_ = true;
+        int 状态;
+        if (waitpid(外壳_, &状态, WNOHANG) == 外壳_) {
+          状态_ = 状态;
           return 'E';
         }
         poll(nullptr, 0, 10);
@@ -145,20 +147,25 @@ class 伪终端会话 {
     struct pollfd 等{报告_, POLLIN, 0};
     if (poll(&等, 1, 20000) != 1 || read(报告_, &事件, 1) != 1) return 0;
     if (事件 == 'E') {
-      if (read(报告_, &状态_, sizeof 状态_) != sizeof 状态_) std::abort();
-      已结束_ = true;
+      int 状态;
+      if (read(报告_, &状态, sizeof 状态) != sizeof 状态) std::abort();
+      状态_ = 状态;
       waitpid(管理者_, nullptr, 0);
     }
     return 事件;
   }
-  // 等结束，给出 进程结果 式的状态：正常退出的码，或 128 + 信号。
+  // 等结束，给出 进程结果 式的状态：正常退出的码，或 128 + 信号。没等到结束是测试失败，给 −1。
   int 等结束() {
-    while (!已结束_ && 等事件() != 0) {
+    while (!状态_ && 等事件() != 0) {
+    }
+    if (!状态_) {
+      ADD_FAILURE() << "hysh 没有结束；已有输出：" << 可读字节(未读());
+      return -1;
     }
     读到([] { return false; }, 50);
-    return WIFEXITED(状态_) ? WEXITSTATUS(状态_) : 128 + WTERMSIG(状态_);
+    return WIFEXITED(*状态_) ? WEXITSTATUS(*状态_) : 128 + WTERMSIG(*状态_);
   }
-  bool 被信号终止() const { return WIFSIGNALED(状态_); }
+  bool 被信号终止() const { return 状态_ && WIFSIGNALED(*状态_); }
   void 发信号(int 信号) { kill(外壳_, 信号); }
   pid_t 外壳进程号() const { return 外壳_; }
   // hysh 启动之前终端的设置。
@@ -203,8 +210,7 @@ class 伪终端会话 {
   int 行数_, 列数_;
   int 主端_ = -1, 从端_ = -1, 报告_ = -1;
   pid_t 管理者_ = -1, 外壳_ = -1;
-  int 状态_ = 0;
-  bool 已结束_ = false;
+  std::optional<int> 状态_;  // hysh 结束了才有：waitpid 给的状态
   bool 会话首进程_;
   struct termios 初始设置_{};
   std::string 全部_;
