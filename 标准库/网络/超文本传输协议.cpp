@@ -1,7 +1,10 @@
 #include "标准库/网络/超文本传输协议.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -130,6 +133,72 @@ const char *编成标头文本(值 *列格, 值 *输出) {
   尾调用(发生事故, 参数);
 禾语函数结束
 
+bool 同名标头(std::string_view 甲, std::string_view 乙) {
+  return 甲.size() == 乙.size() &&
+         std::equal(甲.begin(), 甲.end(), 乙.begin(), [](unsigned char a, unsigned char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+std::string_view 去掉两端空白(std::string_view 文本) {
+  size_t 起 = 文本.find_first_not_of(" \t"), 止 = 文本.find_last_not_of(" \t");
+  return 起 == 无 ? std::string_view() : 文本.substr(起, 止 - 起 + 1);
+}
+
+// 响应里第一个名为 名（不分大小写）的标头的值。
+std::optional<std::string_view> 标头值(值 响应, std::string_view 名) {
+  for (值 列 = 元组元素(响应, 2); 是缀(列); 列 = 字段(列, 1))
+    if (同名标头(串视图(元组元素(字段(列, 0), 0)), 名)) return 串视图(元组元素(字段(列, 0), 1));
+  return std::nullopt;
+}
+
+// 分块传输的正文一直走得到最后一块（大小为 0）和其后的空行。
+bool 分块完整(std::string_view 正文) {
+  size_t 处 = 0;
+  for (;;) {
+    size_t 行尾 = 正文.find("\r\n", 处);
+    if (行尾 == 无) return false;
+    uint64_t 大小 = 0;
+    size_t 位数 = 0;
+    for (; 处 + 位数 < 行尾 && std::isxdigit(static_cast<unsigned char>(正文[处 + 位数])); ++位数) {
+      if (位数 == 15) return false;
+      char c = static_cast<char>(std::tolower(正文[处 + 位数]));
+      大小 = 大小 * 16 + static_cast<uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    if (位数 == 0) return false;
+    处 = 行尾 + 2;
+    if (大小 == 0) {
+      for (;;) {  // 尾部标头，到空行为止
+        size_t 尾 = 正文.find("\r\n", 处);
+        if (尾 == 无) return false;
+        if (尾 == 处) return true;
+        处 = 尾 + 2;
+      }
+    }
+    if (正文.size() - 处 < 大小 + 2 || 正文.substr(处 + 大小, 2) != "\r\n") return false;
+    处 += 大小 + 2;
+  }
+}
+
+// 连接关了、正文却没收全（短于 Content-Length，分块传输没到最后一块）时的消息，收全了为空。
+// HEAD 请求与 1xx、204、304 响应没有正文。
+std::string 正文不全(std::string_view 方法, 值 响应) {
+  int64_t 码 = 取整数(元组元素(响应, 0));
+  if (方法 == "HEAD" || 码 < 200 || 码 == 204 || 码 == 304) return "";
+  std::string_view 正文 = 串视图(元组元素(响应, 3));
+  if (auto 编码 = 标头值(响应, "Transfer-Encoding")) {
+    std::string_view 末个 = 去掉两端空白(编码->substr(编码->rfind(',') == 无 ? 0 : 编码->rfind(',') + 1));
+    if (同名标头(末个, "chunked")) return 分块完整(正文) ? "" : "响应正文不完整：分块传输在最后一块之前中断";
+    return "";
+  }
+  auto 长度 = 标头值(响应, "Content-Length");
+  if (长度) 长度 = 去掉两端空白(*长度);
+  if (!长度 || 长度->empty() || 长度->size() > 18 ||
+      !std::all_of(长度->begin(), 长度->end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return "";
+  uint64_t 应有 = std::strtoull(std::string(*长度).c_str(), nullptr, 10);
+  if (正文.size() >= 应有) return "";
+  return "响应正文不完整：Content-Length 为 " + std::string(*长度) + "，只收到 " + std::to_string(正文.size()) + " 字节";
+}
+
 // 捕获 方法、主机、端口、目标、标头们、正文，参数是超时。临时 0 请求文本，1 套接字。
 禾语函数(发送请求体, 2)
   调用二(编制请求, 捕获(1), 捕获(2));
@@ -142,7 +211,12 @@ const char *编成标头文本(值 *列格, 值 *输出) {
   调用二(尝试运行, 闭包<收发体>(临时(1), 临时(0), 参数), 闭包<关闭后重抛体>(临时(1)));
   临时(0) = 结果;
   调用(协议::关闭, 临时(1));
-  尾调用(解析响应, 临时(0));
+  调用(解析响应, 临时(0));
+  {
+    std::string 毛病 = 正文不全(串视图(捕获(1)), 结果);
+    if (!毛病.empty()) 尾调用(发生事故, 新建堆串(毛病.data(), 毛病.size()));
+  }
+  返回(结果);
 禾语函数结束
 
 // 临时 0 主机，1 目标。
@@ -295,13 +369,47 @@ const char *编成标头文本(值 *列格, 值 *输出) {
   return s;
 }
 
-// 捕获 套接字，参数是超时。临时 0 倒序的已读块。
-禾语函数(读取完整体, 1)
+// 读响应时逐段看标头部分，直到标头结束标记：一行（回车不算）与整块各有上限，像常见的客户端那样，
+// 无尽的标头行或标头块不会先把内存撑大才出错。状态是三个整数，放在帧槽里跨过读取。
+constexpr int64_t 标头行上限 = 64 << 10, 标头块上限 = 1 << 20;
+constexpr int64_t 标头已完 = -1;
+struct 标头扫描 {
+  int64_t 块长 = 0, 行长 = 0, 匹配 = 0;  // 已看的字节、当前行的字节、末尾对上 "\r\n\r\n" 的字节数
+
+  // 看一段；超了上限时给毛病消息。
+  const char *看(std::string_view 段) {
+    static constexpr char 结束标记[] = "\r\n\r\n";
+    for (char c : 段) {
+      if (匹配 == 标头已完) return nullptr;
+      ++块长;
+      匹配 = c == 结束标记[匹配] ? 匹配 + 1 : (c == '\r' ? 1 : 0);
+      if (匹配 == 4) {
+        匹配 = 标头已完;
+        return nullptr;
+      }
+      if (匹配 == 2) 行长 = 0;
+      else if (c != '\r' && ++行长 > 标头行上限) return "无效响应标头：一行超过 65536 字节";
+      if (块长 - 匹配 > 标头块上限) return "无效响应标头：标头部分超过 1048576 字节";
+    }
+    return nullptr;
+  }
+};
+
+// 捕获 套接字，参数是超时。临时 0 倒序的已读块，1–3 标头扫描的状态。
+禾语函数(读取完整体, 4)
   临时(0) = 罄;
+  临时(1) = 整数值(0);
+  临时(2) = 整数值(0);
+  临时(3) = 整数值(0);
 再读:
   回收点();
   调用二(协议::读取, 捕获(1), 整数值(每次读取字节数));
   if (是构造(结果, 成功号)) {
+    标头扫描 扫描{取整数(临时(1)), 取整数(临时(2)), 取整数(临时(3))};
+    if (const char *毛病 = 扫描.看(串视图(字段(结果, 0)))) 尾调用(发生事故, 静态串值(毛病));
+    临时(1) = 整数值(扫描.块长);
+    临时(2) = 整数值(扫描.行长);
+    临时(3) = 整数值(扫描.匹配);
     临时(0) = 缀值(字段(结果, 0), 临时(0));
     goto 再读;
   }

@@ -4,10 +4,12 @@
 #include <dirent.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 
 #include "测试/系统测试辅助.hpp"
 #include "测试/禾语终端/交互编辑/伪终端会话.hpp"
@@ -399,12 +401,37 @@ TEST(外壳入口, 裸名先找PATH再找当前目录) {
            false);
 }
 
-// 内建命令的输出写不出去（满了的设备）：报一行，状态 1。
-TEST(外壳入口, 内建命令写不出时报错) {
-  for (const std::string 命令 : {"目录", "帮助", "清屏"}) {
-    进程结果 r = 运行程序({"/bin/sh", "-c", "exec \"$0\" -c \"$1\" > /dev/full", HYSH_PATH, 命令});
-    EXPECT_EQ(r.标准错误, 命令 + "：无法写出：No space left on device\n");
-    EXPECT_EQ(r.状态, 1) << 命令;
+// 本地与 PATH 上都有的名字：不管按原名、全拼、首字母还是前缀输入，运行的都是 PATH 上的；./名字 运行本地的。
+TEST(外壳入口, 拼音落在与PATH同名的本地程序上时运行PATH的) {
+  外壳场景 场景;
+  报名脚本(场景.本地.下("备份照片"), "本地的备份照片");
+  报名脚本(场景.程序.下("备份照片"), "PATH 的备份照片");
+  std::vector<外壳例> 例们;
+  for (std::string 名 : {"备份照片", "bfzp", "bf", "beifenzhaopian", "beifen"})
+    例们.push_back({名, "PATH 的备份照片\n", "", 0});
+  例们.push_back({"./备份照片", "本地的备份照片\n", "", 0});
+  // 只在本地的照旧运行本地的。
+  例们.push_back({"zhongduan", "终端\n", "", 0});
+  逐例检查(场景, 例们, false);
+}
+
+// 内建命令与 --help 的输出写不出去（满了的设备、关掉的标准输出）：报一行，状态 1。
+TEST(外壳入口, 写不出时报错) {
+  struct 例 {
+    std::vector<std::string> 实参;
+    std::string 名;
+  } 例们[] = {{{"-c", "目录"}, "目录"}, {{"-c", "帮助"}, "帮助"}, {{"-c", "清屏"}, "清屏"}, {{"--help"}, "hysh"}};
+  struct 去处 {
+    std::string 重定向, 说法;
+  } 去处们[] = {{"> /dev/full", "No space left on device"}, {">&-", "Bad file descriptor"}};
+  for (const auto &e : 例们) {
+    for (const auto &去 : 去处们) {
+      std::vector<std::string> 命令 = {"/bin/sh", "-c", "exec \"$0\" \"$@\" " + 去.重定向, HYSH_PATH};
+      命令.insert(命令.end(), e.实参.begin(), e.实参.end());
+      进程结果 r = 运行程序(命令);
+      EXPECT_EQ(r.标准错误, e.名 + "：无法写出：" + 去.说法 + "\n") << e.名 << " " << 去.重定向;
+      EXPECT_EQ(r.状态, 1) << e.名 << " " << 去.重定向;
+    }
   }
 }
 
@@ -457,4 +484,107 @@ TEST(外壳入口, 终端上每轮先写提示) {
   会话.跳过到("\x1b[31m127 \x1b[36m" + 场景.本地.路径 + "\x1b[0m ❯ ");
   会话.送("\x04");
   EXPECT_EQ(会话.等结束(), 127);
+}
+
+// —— 一个命令行的上限（4 MiB）与失败时的出路 ——
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define 有地址消毒器 1
+#endif
+#endif
+
+namespace {
+constexpr size_t 四兆 = 4 << 20;
+const std::string 过长消息 = "命令行错误：命令行超过 4 MiB（4194304 字节），整行不执行\n";
+
+// 恰好 长 字节的一行：/bin/true 后面补空格。
+std::string 补到(size_t 长) { return "/bin/true" + std::string(长 - 9, ' '); }
+
+// 把 字节数 个 'x' 和一个换行写进 hysh 的标准输入（边写边读，测试进程不存下它们），给它的最大常驻内存（KB）。
+long 读一长行的最大内存(size_t 字节数) {
+  int 入[2];
+  if (pipe(入) != 0) std::abort();
+  pid_t 子 = fork();
+  if (子 == 0) {
+    int 空 = open("/dev/null", O_WRONLY);
+    dup2(入[0], 0), dup2(空, 1), dup2(空, 2);
+    close(入[0]), close(入[1]);
+    execl(HYSH_PATH, HYSH_PATH, static_cast<char *>(nullptr));
+    _exit(126);
+  }
+  close(入[0]);
+  const std::string 块(1 << 16, 'x');
+  for (size_t 已写 = 0; 已写 < 字节数;) {
+    ssize_t n = write(入[1], 块.data(), std::min(块.size(), 字节数 - 已写));
+    if (n <= 0) break;
+    已写 += static_cast<size_t>(n);
+  }
+  [[maybe_unused]] ssize_t n = write(入[1], "\n/bin/true\n", 11);
+  close(入[1]);
+  int 状态;
+  struct rusage 用量{};
+  wait4(子, &状态, 0, &用量);
+  EXPECT_TRUE(WIFEXITED(状态) && WEXITSTATUS(状态) == 0) << 状态;
+  return 用量.ru_maxrss;
+}
+}  // namespace
+
+// 管道上的行：至多 4 MiB（行尾的回车不算），更长的整行报错、状态 2，后面的行照常执行；末行没有换行也一样。
+// 恰好 4 MiB 的行要分词、运行：压力构建里每个回收点都搬动这 4 MiB，只在普通构建里跑。
+TEST(外壳入口, 过长的命令行被拒绝) {
+  外壳场景 场景;
+  std::vector<外壳例> 例们 = {
+      {"/bin/echo 前\n" + std::string(5 << 20, 'x') + "\n/bin/echo 后\n", "前\n后\n", 过长消息, 0},
+      {补到(四兆 + 1) + "\n/bin/echo 后\n", "后\n", 过长消息, 0},
+      {"/bin/echo 前\n" + 补到(四兆 + 1), "前\n", 过长消息, 2},
+  };
+  if (!压力回收) 例们.insert(例们.end(), {{补到(四兆) + "\n", "", "", 0}, {补到(四兆) + "\r\n", "", "", 0}});
+  逐例检查(场景, 例们, true);
+}
+
+// 交互时编辑器交来的行也一样：执行命令行 拒绝超过 4 MiB 的行。
+TEST(外壳入口, 执行命令行拒绝过长的行) {
+  std::vector<std::tuple<size_t, int64_t, std::string>> 例们 = {{四兆 + 1, 2, 过长消息}};
+  if (!压力回收) 例们.push_back({四兆, 0, ""});
+  for (auto [长, 状态, 消息] : 例们) {
+    保留格(0) = 串(补到(长));
+    int64_t 得 = 0;
+    EXPECT_EQ(截取输出(2, [&] { 得 = 取整数(应用(禾语终端::入口::执行命令行, {保留格(0)})); }), 消息) << 长;
+    EXPECT_EQ(得, 状态) << 长;
+  }
+}
+
+// 过长的行读掉丢弃、不存：读它时内存不随它增长（与只读一个短行的同一程序比）。
+TEST(外壳入口, 读过长的行时内存不增长) {
+  long 基线 = 读一长行的最大内存(10);
+  long 长行 = 读一长行的最大内存(压力回收 ? (32u << 20) : (256u << 20));
+  EXPECT_LT(长行, 基线 + 16 * 1024) << "基线 " << 基线 << " KB";
+}
+
+// 进程因失败而结束的各条出路：都报一行、状态非零，不会以上个状态悄悄退出。
+TEST(外壳入口, 失败时的出路都报告且状态非零) {
+  struct 例 {
+    std::string 说明;
+    std::vector<std::string> 命令;
+    std::map<std::string, std::string> 环境;
+    std::string 输入, 末行;
+  };
+  std::vector<例> 例们 = {
+      {"读不下去：标准输入是目录", {"/bin/sh", "-c", "exec \"$0\" < /", HYSH_PATH}, {}, "", "读取标准输入失败：Is a directory"},
+      {"写不出去", {"/bin/sh", "-c", "exec \"$0\" --help > /dev/full", HYSH_PATH}, {}, "",
+       "hysh：无法写出：No space left on device"},
+      {"堆到了上限", {HYSH_PATH}, {{"HY_GC_INITIAL_HEAP_SIZE_MB", "1"}, {"HY_GC_MAX_HEAP_SIZE_MB", "1"}},
+       补到(3 << 20) + "\n", "主堆空间已经用尽；请降低垃圾回收阈值，使回收更早发生"},
+  };
+  // 地址空间受限（消毒器构建要预留巨大的影子内存，不能这样跑）。
+#if !defined(__SANITIZE_ADDRESS__) && !defined(有地址消毒器)
+  例们.push_back({"堆建不起来", {"/bin/sh", "-c", "ulimit -v 1000000; exec \"$0\" -c /bin/true", HYSH_PATH},
+                  {{"HY_GC_INITIAL_HEAP_SIZE_MB", "4000"}}, "", "无法初始化主堆"});
+#endif
+  for (const auto &e : 例们) {
+    进程结果 r = 运行程序(e.命令, e.环境, e.输入);
+    EXPECT_TRUE(r.标准错误.ends_with(e.末行 + "\n")) << e.说明 << "：" << r.标准错误;
+    EXPECT_EQ(r.状态, 1) << e.说明;
+  }
 }

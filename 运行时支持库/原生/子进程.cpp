@@ -361,6 +361,38 @@ static int 上个子进程致死信号 = 0;
   return 元;
 }
 
+// 外壳没有作业控制，停下的前台程序没人会让它继续：马上让它继续，说一行。先把终端的前台给它所在的组
+// （它另立了组就是那个组），像它运行时那样；它另立了组就给整个组 SIGCONT。
+static void 让停下的程序继续(pid_t 子进程号, bool 开始时在前台) {
+  pid_t 组 = getpgid(子进程号);
+  if (组 < 0) 组 = getpgrp();
+  if (开始时在前台 && isatty(0) && tcgetpgrp(0) != 组) 交出终端(组);
+  std::fputs("程序被停下了；hysh 没有作业控制，已让它继续运行\n", stderr);
+  std::fflush(stderr);
+  if (组 != getpgrp()) kill(-组, SIGCONT);
+  else kill(子进程号, SIGCONT);
+}
+
+// 等前台程序结束，停下的让它继续。外壳自己也被同一个 Ctrl-Z 停下、又被继续过时（上面的作业控制外壳
+// 继续了整个组），程序已经在运行：不再管它。成功为 0。
+static int 等待前台程序(pid_t 子进程号, int &状态, bool 开始时在前台) {
+  for (;;) {
+    if (waitpid(子进程号, &状态, WUNTRACED) < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (!WIFSTOPPED(状态)) return 0;
+    int 之后;
+    pid_t r = waitpid(子进程号, &之后, WNOHANG | WCONTINUED);
+    if (r == 子进程号 && WIFCONTINUED(之后)) continue;
+    if (r == 子进程号) {
+      状态 = 之后;
+      return 0;
+    }
+    让停下的程序继续(子进程号, 开始时在前台);
+  }
+}
+
 值 禾语_同步运行子进程并继承标准流(值 程序, 值 参数数组) {
   上个子进程致死信号 = 0;
   标准输入改回阻塞();
@@ -372,7 +404,7 @@ static int 上个子进程致死信号 = 0;
     return 整数值(127);
   }
   int 状态 = 0;
-  int e = 等待子进程(r.子进程号, 状态);
+  int e = 等待前台程序(r.子进程号, 状态, 开始时在前台);
   // 程序可能把终端的前台给了自己的进程组、或死在原始模式里：收回前台，放回终端设置。
   前台程序结束后整理终端(开始时在前台, !e && WIFSIGNALED(状态));
   if (e) {

@@ -58,23 +58,68 @@ void 标准输入改回阻塞() {
 
 static 值 读取失败() { return 元组(阴值, 新建堆串(0)); }
 
-值 禾语_尝试读取标准输入行() {
-  char *行 = nullptr;
+// 标准输入读不下去（不是输入结束）：报告并以状态 1 结束，不当作输入结束而以上个状态悄悄退出。
+[[noreturn]] static void 读取出错而中止(int 错误号) {
+  std::string 消息 = std::string("读取标准输入失败：") + std::strerror(错误号);
+  报错并中止(消息.c_str());
+}
+
+enum 读行结果 : int64_t { 读到一行 = 0, 输入已结束 = 1, 行太长 = 2 };
+
+// 从 stdin 读一行，去掉行尾（换行，再去掉它前面的一个回车）。行至多 上限 个字节，缓冲至多多留一格给
+// 行尾的回车；更长的行其余的字节读掉丢弃、不存，内存不随它增长。被打断就接着读，别的错误报告后结束进程。
+static 读行结果 读一行(uint64_t 上限, char *&行, size_t &长) {
   size_t 容量 = 0;
+  bool 读到过 = false, 太长 = false;
+  行 = nullptr;
+  长 = 0;
+  flockfile(stdin);
+  for (;;) {
+    errno = 0;
+    int c = getc_unlocked(stdin);
+    if (c == EOF) {
+      if (!ferror(stdin)) break;
+      if (errno != EINTR) 读取出错而中止(errno ? errno : EIO);
+      clearerr(stdin);
+      continue;
+    }
+    读到过 = true;
+    if (c == '\n') break;
+    if (太长) continue;
+    if (长 > 上限) {
+      太长 = true;
+      continue;
+    }
+    if (长 == 容量) {
+      容量 = 容量 ? std::min<size_t>(2 * 容量, 上限 + 1) : std::min<size_t>(256, 上限 + 1);
+      auto 新 = static_cast<char *>(std::realloc(行, 容量));
+      if (!新) 报错并中止("读取标准输入行时无法分配内存");
+      行 = 新;
+    }
+    行[长++] = static_cast<char>(c);
+  }
+  funlockfile(stdin);
+  if (长 > 0 && 行[长 - 1] == '\r') --长;
+  if (!读到过) return 输入已结束;
+  return 太长 || 长 > 上限 ? 行太长 : 读到一行;
+}
+
+static 值 读行为值(uint64_t 上限, bool 给码) {
   恢复终端输入模式();
   标准输入改回阻塞();
-  errno = 0;
-  ssize_t n = getline(&行, &容量, stdin);
-  if (n < 0) {
-    std::free(行);
-    return 读取失败();
-  }
-  if (n > 0 && 行[n - 1] == '\n') --n;
-  if (n > 0 && 行[n - 1] == '\r') --n;
-  值 s = 新建堆串(行, static_cast<uint64_t>(n));
+  char *行;
+  size_t 长;
+  读行结果 r = 读一行(上限, 行, 长);
+  值 s = 新建堆串(r == 读到一行 && 行 ? 行 : "", r == 读到一行 ? 长 : 0);
   std::free(行);
-  return 元组(阳值, s);
+  if (给码) return 元组(整数值(r), s);
+  if (r == 行太长) 报错并中止("字节串长度超过运行时上限");
+  return 元组(爻值(r == 读到一行), s);
 }
+
+值 禾语_尝试读取标准输入行() { return 读行为值(串长上限, false); }
+
+值 禾语_读取标准输入行(值 上限) { return 读行为值(static_cast<uint64_t>(取整数(上限)), true); }
 
 值 禾语_标准输入是终端() { return 爻值(isatty(0) == 1); }
 值 禾语_标准输出是终端() { return 爻值(isatty(1) == 1); }
@@ -93,16 +138,18 @@ static volatile sig_atomic_t 已进入原始输入模式, 暂离;
 
 bool 本进程组在前台() { return isatty(0) && tcgetpgrp(0) == getpgrp(); }
 
-// 把终端的前台给回本进程组；这期间不理 SIGTTOU（否则后台的自己会被停下）。成功为真。
-bool 收回终端() {
+// 把终端的前台给进程组 组；这期间不理 SIGTTOU（否则后台的自己会被停下）。成功为真。
+bool 交出终端(pid_t 组) {
   sigset_t 集, 原屏蔽;
   sigemptyset(&集);
   sigaddset(&集, SIGTTOU);
   sigprocmask(SIG_BLOCK, &集, &原屏蔽);
-  bool 好 = tcsetpgrp(0, getpgrp()) == 0;
+  bool 好 = tcsetpgrp(0, 组) == 0;
   sigprocmask(SIG_SETMASK, &原屏蔽, nullptr);
   return 好;
 }
+
+bool 收回终端() { return 交出终端(getpgrp()); }
 
 static struct termios 会话终端设置;
 static bool 已记下会话终端设置;
@@ -381,7 +428,7 @@ static constexpr std::string_view 粘贴开始 = "\x1B[200~", 粘贴结束 = "\x
 
 // 读入 缓冲（先交待读的），被信号打断就重读；别的程序把标准输入留成非阻塞时改回阻塞再读；
 // 本该在前台而终端被别的进程组拿走时（EIO）收回再读。
-// 返回读到的字节数，文件尾或出错为 0 或负数。
+// 返回读到的字节数，文件尾为 0；读不下去时报告并结束进程。
 static ssize_t 读取不怕打断(char *缓冲, size_t 字节数) {
   if (!待读.empty()) {
     size_t n = std::min(字节数, 待读.size());
@@ -398,7 +445,7 @@ static ssize_t 读取不怕打断(char *缓冲, size_t 字节数) {
       continue;
     }
     if (errno == EIO && 应在前台 && !本进程组在前台() && 收回终端()) continue;
-    return n;
+    读取出错而中止(errno);
   }
 }
 

@@ -342,6 +342,76 @@ TEST(超文本传输协议, 服务器的各种毛病) {
   }
 }
 
+// 不停地发 头 之后的 段，直到对方关掉连接。
+std::function<void(int)> 无尽地发(std::string 头, std::string 段) {
+  return [头, 段](int 连接) {
+    读到标头结束(连接);
+    std::string 块 = 头;
+    while (块.size() < 65536) 块 += 段;
+    for (bool 首块 = true;; 首块 = false) {
+      const std::string &这块 = 首块 ? 块 : 块.substr(头.size());
+      if (send(连接, 这块.data(), 这块.size(), MSG_NOSIGNAL) <= 0) return;
+    }
+  };
+}
+
+// 不怀好意的服务器：无尽的标头行、无尽的标头块在上限处就出错（不先把内存撑大）；
+// 连接关了正文却没收全（短于 Content-Length、分块传输没到最后一块）是失败，不是成功。
+TEST(超文本传输协议, 不怀好意的服务器) {
+  auto 应答 = [](std::string 响应) {
+    return [响应](int 连接) {
+      读到标头结束(连接);
+      全部发出(连接, 响应);
+    };
+  };
+  struct 例 {
+    const char *名;
+    std::function<void(int)> 行为;
+    std::string 消息;
+  } 例们[] = {
+      {"无尽的标头行", 无尽地发("HTTP/1.1 200 OK\r\nX: ", "a"), "无效响应标头：一行超过 65536 字节"},
+      {"无尽的状态行", 无尽地发("HTTP/1.1 200 ", "b"), "无效响应标头：一行超过 65536 字节"},
+      {"无尽的标头块", 无尽地发("HTTP/1.1 200 OK\r\n", "X-Y: z\r\n"), "无效响应标头：标头部分超过 1048576 字节"},
+      {"正文短于长度", 应答("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\nhello"),
+       "响应正文不完整：Content-Length 为 1000，只收到 5 字节"},
+      {"长度不分大小写", 应答("HTTP/1.1 200 OK\r\ncontent-length:  6 \r\n\r\nhello"),
+       "响应正文不完整：Content-Length 为 6，只收到 5 字节"},
+      {"分块被截断", 应答("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n"),
+       "响应正文不完整：分块传输在最后一块之前中断"},
+      {"分块中途截断", 应答("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\nhello"),
+       "响应正文不完整：分块传输在最后一块之前中断"},
+      {"分块缺末尾空行", 应答("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n"),
+       "响应正文不完整：分块传输在最后一块之前中断"},
+  };
+  for (auto &e : 例们) {
+    回环服务器 服(e.行为);
+    应用结果 r = 请求("GET", 服.网址(), "", 5000);
+    ASSERT_TRUE(r.异常) << e.名;
+    EXPECT_EQ(*r.异常, e.消息) << e.名;
+  }
+  // 收全了的照旧：正文原样交出（分块的不解码）；HEAD 与 204 的响应没有正文。
+  struct 好例 {
+    const char *名, *方法;
+    std::string 响应, 正文;
+  } 好例们[] = {
+      {"长度相符", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello", "hello"},
+      {"长度之外还有", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nhello", "hello"},
+      {"分块完整", "GET",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, Chunked\r\n\r\n5;x=1\r\nhello\r\nA\r\n0123456789\r\n0\r\nT: 1\r\n\r\n",
+       "5;x=1\r\nhello\r\nA\r\n0123456789\r\n0\r\nT: 1\r\n\r\n"},
+      {"HEAD", "HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", ""},
+      {"204", "GET", "HTTP/1.1 204 No Content\r\nContent-Length: 1000\r\n\r\n", ""},
+      {"长度不是数", "GET", "HTTP/1.1 200 OK\r\nContent-Length: abc\r\n\r\nhi", "hi"},
+      {"标头行恰到上限", "GET", "HTTP/1.1 200 OK\r\nX: " + std::string(65533, 'a') + "\r\n\r\nok", "ok"},
+  };
+  for (auto &e : 好例们) {
+    回环服务器 服(应答(e.响应));
+    应用结果 r = 请求(e.方法, 服.网址(), "", 5000);
+    ASSERT_FALSE(r.异常) << e.名 << "：" << *r.异常;
+    EXPECT_EQ(取出(r.返回值).正文, e.正文) << e.名;
+  }
+}
+
 TEST(超文本传输协议, 连接被拒) {
   int 端口;
   {
