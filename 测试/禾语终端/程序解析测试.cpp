@@ -221,6 +221,24 @@ TEST(程序解析, 排列实时候选先前缀后模糊) {
   }
 }
 
+// ü 打成 v：照常一个也不符合时 v 当 u 再排一次；照常有符合的（哪怕只是模糊的）不再试。
+TEST(程序解析, 实时候选里v当u读) {
+  保留格(0) = 列({候选("./旅行", "旅行", "luxing", "lx"), 候选("./绿化", "绿化", "luhua", "lh"),
+                  候选("./lv报告", "lv报告", "lvbaogao", "lbg")});
+  const std::pair<std::string, std::vector<std::string>> 例[] = {
+      {"lvx", {"旅行"}},   {"lvxing", {"旅行"}}, {"lv", {"lv报告"}},        {"lvh", {"绿化"}},
+      {"LVX", {"旅行"}},   {"lbg", {"lv报告"}},  {"lvg", {"lv报告"}},       {"lvxz", {}},
+      {"v", {"lv报告"}},   {"lx", {"旅行"}},
+  };
+  for (auto &[查询, 名称] : 例) {
+    保留格(1) = 串(查询);
+    EXPECT_EQ(候选项列(应用(实时匹配程序, {保留格(1), 保留格(0)}), 名称项), 名称) << 查询;
+  }
+  // 排列实时候选 本身不改查询。
+  保留格(1) = 串("lvx");
+  EXPECT_TRUE(列元素(应用(排列实时候选, {保留格(1), 保留格(0)})).empty());
+}
+
 TEST(程序解析, 展开补全目录) {
   struct 例 {
     std::optional<std::string> 主目录;
@@ -288,6 +306,13 @@ TEST(程序解析, 枚举路径候选) {
     临时环境变量 设("HOME", 本地.路径);
     EXPECT_EQ(候选文本("~/文档/", false), (std::vector<std::string>{"~/文档/报告"}));
   }
+  // ü 打成 v：一个也排不上时 v 当 u 再排。
+  写入(本地.下("律师.txt"), "");
+  写入(本地.下("v版.txt"), "");
+  EXPECT_EQ(候选文本("lvs", false), (std::vector<std::string>{"律师.txt"}));
+  EXPECT_EQ(候选文本("./lvshi", false), (std::vector<std::string>{"./律师.txt"}));
+  EXPECT_EQ(候选文本("vb", false), (std::vector<std::string>{"v版.txt"}));
+  EXPECT_TRUE(候选文本("lvs", true).empty());
   // 状态读不出的条目（悬空链接）不算目录，也不让外壳停下。
   symlink("/不存在/的目标", 本地.下("悬空").c_str());
   EXPECT_EQ(候选文本("xk", false), (std::vector<std::string>{"悬空"}));

@@ -113,6 +113,90 @@ TEST(拼音, 汉字按词读) {
   }
 }
 
+// 台湾写法把 着 写作 著：含 着 的词换成 著 也照 着 读；本来写 著 的词（著名 显著）不变。
+TEST(拼音, 台湾写法的著按着读) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  const 拼音例 例[] = {
+      {"隨著", "suizhe", "sz"},     {"随着", "suizhe", "sz"},     {"著手", "zhuoshou", "zs"},
+      {"着手", "zhuoshou", "zs"},   {"著急", "zhaoji", "zj"},     {"着急", "zhaoji", "zj"},
+      {"看著", "kanzhe", "kz"},     {"意味著", "yiweizhe", "ywz"}, {"執著", "zhizhuo", "zz"},
+      {"著名", "zhuming", "zm"},    {"顯著", "xianzhu", "xz"},    {"显著", "xianzhu", "xz"},
+      {"著作", "zhuzuo", "zz"},     {"土著", "tuzhu", "tz"},      {"著", "zhu", "z"},
+      {"隨著音樂", "suizheyinyue", "szyy"},
+  };
+  for (auto &e : 例) {
+    EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
+    EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
+  }
+}
+
+// 々 紧跟汉字时当那个字读（也接着按词读）；跟在别的字符后或打头时什么也不是。
+TEST(拼音, 叠字符读作前一个字) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  const 拼音例 例[] = {
+      {"人々", "renren", "rr"},     {"日々", "riri", "rr"},        {"時々", "shishi", "ss"},
+      {"时々", "shishi", "ss"},     {"人々々", "renrenren", "rrr"}, {"日々是好日", "ririshihaori", "rrshr"},
+      {"𠀀々", "hehe", "hh"},       {"々", "", ""},                {"a々", "a", "a"},
+      {"1々b", "1b", "1b"},          {"人 々", "ren", "r"},
+  };
+  for (auto &e : 例) {
+    EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
+    EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
+  }
+  // 分块读的段切在 々 之前：它仍当前一个字读。
+  std::string 长, 期望;
+  for (int i = 0; i < 128; ++i) {
+    长 += "人";
+    期望 += "ren";
+  }
+  EXPECT_EQ(全拼(长 + "々"), 期望 + "ren");
+}
+
+// 紧跟阿拉伯数字或数词、落单的多音字按数后读法（量词）；成词的照词读。
+TEST(拼音, 数字之后的量词) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  const 拼音例 例[] = {
+      {"第3行.txt", "di3hangtxt", "d3ht"}, {"3行3列", "3hang3lie", "3h3l"}, {"第十行", "dishihang", "dsh"},
+      {"兩行", "lianghang", "lh"},         {"5重", "5chong", "5c"},          {"第2重", "di2chong", "d2c"},
+      {"3匙", "3chi", "3c"},               {"3行业", "3hangye", "3hy"},     {"3行动", "3xingdong", "3xd"},
+      {"第3行程", "di3xingcheng", "d3xc"}, {"五行", "wuxing", "wx"},         {"行", "xing", "x"},
+      {"a行", "axing", "ax"},
+  };
+  for (auto &e : 例) {
+    EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
+    EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
+  }
+}
+
+// 落单的多音字，邻字也落单、又不是单用的字时，两字按表外的两字词读：照它在两字词里的位置。
+TEST(拼音, 落单的字按在两字词里的位置读) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  const 拼音例 例[] = {
+      {"泊港", "bogang", "bg"},       {"泊區", "boqu", "bq"},         {"港长", "gangzhang", "gz"},
+      {"港長", "gangzhang", "gz"},    {"很长", "henchang", "hc"},     {"很長", "henchang", "hc"},
+      {"湖泊", "hupo", "hp"},         {"泊", "po", "p"},
+  };
+  for (auto &e : 例) {
+    EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
+    EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
+  }
+}
+
+// 校正表改过的词（数据里读错的多音字）。
+TEST(拼音, 校正过的读音) {
+  if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
+  const 拼音例 例[] = {
+      {"着丝点", "zhuosidian", "zsd"},      {"著絲點", "zhuosidian", "zsd"},   {"一着", "yizhao", "yz"},
+      {"棋输先着", "qishuxianzhao", "qsxz"}, {"显着", "xianzhu", "xz"},        {"顯着", "xianzhu", "xz"},
+      {"鸿篇巨着", "hongpianjuzhu", "hpjz"}, {"著迷", "zhaomi", "zm"},         {"标志著", "biaozhizhe", "bzz"},
+      {"標志著", "biaozhizhe", "bzz"},       {"呼么喝六", "huyaoheliu", "hyhl"},
+  };
+  for (auto &e : 例) {
+    EXPECT_EQ(全拼(e.输入), e.全拼) << e.输入;
+    EXPECT_EQ(首字母(e.输入), e.首字母) << e.输入;
+  }
+}
+
 TEST(拼音, 很长的汉字段分块读) {
   if (!有拼音表) GTEST_SKIP() << "不带码位表的构建";
   std::string 长, 期望;

@@ -71,16 +71,42 @@ int 邻字读音(uint16_t 字, uint16_t 邻, uint32_t 边) {
   return p != 末 && (*p >> 2) == (键 >> 2) ? static_cast<int>(*p & 3) : -1;
 }
 
-// 段里第 i 个字落单时的读音序号：多音字先看左邻、再看右邻，都没有（或一字的段）读最常见的音。
-uint8_t 落单读音(const uint16_t *号, int n, int i) {
+// 多音字 字 在数字之后落单时的读音序号；表里没有时 −1。
+int 数后读音(uint16_t 字) {
+  const uint32_t *末 = 词表数后读 + 词表数后读数;
+  const uint32_t *p = std::lower_bound(词表数后读, 末, static_cast<uint32_t>(字) << 2);
+  return p != 末 && (*p >> 2) == 字 ? static_cast<int>(*p & 3) : -1;
+}
+
+bool 是数词(uint16_t 字) { return std::binary_search(词表数词, 词表数词 + 词表数词数, 字); }
+bool 是单用字(uint16_t 字) { return std::binary_search(词表单用字, 词表单用字 + 词表单用字数, 字); }
+
+// 多音字 字 落单、与一边也落单的邻字像是一个两字词时，按它在词里的位置（0 首字、1 末字）的读音序号；
+// 表里没有时 −1。
+int 位置读音(uint16_t 字, uint32_t 位) {
+  const uint32_t 键 = (static_cast<uint32_t>(字) * 2 + 位) << 2;
+  const uint32_t *末 = 词表位读 + 词表位读数;
+  const uint32_t *p = std::lower_bound(词表位读, 末, 键);
+  return p != 末 && (*p >> 2) == (键 >> 2) ? static_cast<int>(*p & 3) : -1;
+}
+
+// 段里第 i 个字落单时的读音序号：多音字先看左邻，再看左边是不是数字（段前紧挨着阿拉伯数字或
+// 左邻是数词），再看右邻，再看左邻或右邻是否也落单（按在两字词里的位置），都没有读最常见的音。
+uint8_t 落单读音(const uint16_t *号, const uint8_t *词长, int n, int i, bool 段前数字) {
   uint16_t 字 = 号[i];
-  if (n < 2 || 词表字读音起[字 + 1] - 词表字读音起[字] < 2) return 0;
+  if (词表字读音起[字 + 1] - 词表字读音起[字] < 2) return 0;
   int 序 = i > 0 ? 邻字读音(字, 号[i - 1], 0) : -1;
+  if (序 < 0 && (i > 0 ? 是数词(号[i - 1]) : 段前数字)) 序 = 数后读音(字);
   if (序 < 0 && i + 1 < n) 序 = 邻字读音(字, 号[i + 1], 1);
+  if (序 < 0) {
+    if (i > 0 && 词长[i - 1] == 1) {
+      if (!是单用字(号[i - 1])) 序 = 位置读音(字, 1);
+    } else if (i + 1 < n && 词长[i + 1] == 1 && !是单用字(号[i + 1])) 序 = 位置读音(字, 0);
+  }
   return static_cast<uint8_t>(序 < 0 ? 0 : 序);
 }
 
-void 读汉字段(const uint16_t *号, int n, 拼写输出 &输出) {
+void 读汉字段(const uint16_t *号, int n, bool 段前数字, 拼写输出 &输出) {
   uint32_t 最小[段长上限 + 1];
   uint8_t 词长[段长上限 + 1];
   uint16_t 读法[段长上限 + 1];
@@ -104,12 +130,15 @@ void 读汉字段(const uint16_t *号, int n, 拼写输出 &输出) {
       }
     }
   }
-  // 从尾倒着找出每个字的读音序号，再顺着写出。
-  uint8_t 序号[段长上限];
+  // 从尾倒着找出每个字所在的词长与读音序号（落单的字要看左右邻是否也落单，后定），再顺着写出。
+  uint8_t 序号[段长上限], 所在词长[段长上限];
   for (int j = n; j > 0; j -= 词长[j])
-    if (词长[j] == 1) 序号[j - 1] = 落单读音(号, n, j - 1);
-    else
-      for (int t = 0; t < 词长[j]; ++t) 序号[j - 词长[j] + t] = static_cast<uint8_t>((读法[j] >> (2 * t)) & 3);
+    for (int t = 0; t < 词长[j]; ++t) {
+      所在词长[j - 词长[j] + t] = 词长[j];
+      序号[j - 词长[j] + t] = static_cast<uint8_t>((读法[j] >> (2 * t)) & 3);
+    }
+  for (int i = 0; i < n; ++i)
+    if (所在词长[i] == 1) 序号[i] = 落单读音(号, 所在词长, n, i, 段前数字);
   for (int i = 0; i < n; ++i) {
     uint16_t 音 = 词表字读音[词表字读音起[号[i]] + 序号[i]];
     输出.隔开();
@@ -118,44 +147,53 @@ void 读汉字段(const uint16_t *号, int n, 拼写输出 &输出) {
   }
 }
 
+// 々 重复前一个字（人々 读 renren）。
+constexpr int32_t 叠字符 = 0x3005;
+
 // 把文本转成拉丁拼写并收进 输出：ASCII 原样；词表里的汉字成段按词读；
 // 其余字符查码位表：汉字的音节与左右隔开，其他文字的拼写接着左右的字母；
-// 表里没有的字符与不合法的字节都是分隔。
+// 表里没有的字符与不合法的字节都是分隔。紧跟汉字的 々 当那个汉字读。
 void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
   uint64_t p = 0;
   uint16_t 段[段长上限];
+  int32_t 前汉字 = -1;  // 紧挨在 p 前的汉字的码位，前面不是汉字时 −1
+  auto 解字 = [&]() {
+    解出字符 d = 解一个字符(s, n, p);
+    if (d.码位 == 叠字符 && 前汉字 >= 0) d.码位 = 前汉字;
+    return d;
+  };
   while (p < n) {
     if (s[p] < 0x80) {
       输出.收(s[p++]);
+      前汉字 = -1;
       continue;
     }
-    解出字符 d = 解一个字符(s, n, p);
-    int32_t 码位 = d.码位;
-    uint64_t 宽 = d.长;
-    if (码位 < 0) {
+    解出字符 d = 解字();
+    if (d.码位 < 0) {
       输出.隔开();
+      前汉字 = -1;
       ++p;
       continue;
     }
-    uint16_t 字 = 词表字号(static_cast<uint32_t>(码位));
+    uint16_t 字 = 词表字号(static_cast<uint32_t>(d.码位));
     if (字 != 0) {
       // 收下一段词表里的字（太长的段切开）。
+      const bool 段前数字 = p > 0 && s[p - 1] >= '0' && s[p - 1] <= '9';
       int 段长 = 0;
-      段[段长++] = 字;
-      p += 宽;
-      while (p < n && 段长 < 段长上限 && s[p] >= 0x80) {
-        d = 解一个字符(s, n, p);
-        码位 = d.码位;
-        宽 = d.长;
-        if (码位 < 0 || (字 = 词表字号(static_cast<uint32_t>(码位))) == 0) break;
+      do {
         段[段长++] = 字;
-        p += 宽;
-      }
-      读汉字段(段, 段长, 输出);
+        前汉字 = d.码位;
+        p += d.长;
+        if (p >= n || 段长 == 段长上限 || s[p] < 0x80) break;
+        d = 解字();
+      } while (d.码位 >= 0 && (字 = 词表字号(static_cast<uint32_t>(d.码位))) != 0);
+      读汉字段(段, 段长, 段前数字, 输出);
       continue;
     }
-    p += 宽;
-    uint16_t 项 = 拼音表项(static_cast<uint32_t>(码位));
+    p += d.长;
+    uint16_t 项 = 拼音表项(static_cast<uint32_t>(d.码位));
+    bool 汉字 = (项 & 拼音表汉字标记) != 0;
+    前汉字 = 汉字 ? d.码位 : -1;
     if (项 == 0) {
       输出.隔开();
       continue;
@@ -163,7 +201,6 @@ void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
     uint16_t 号 = 项 & static_cast<uint16_t>(~拼音表汉字标记);
     const char *拼 = 拼写池 + 拼写起点[号];
     const char *拼末 = 拼写池 + 拼写起点[号 + 1];
-    bool 汉字 = (项 & 拼音表汉字标记) != 0;
     if (汉字) 输出.隔开();
     for (; 拼 < 拼末; ++拼) 输出.收(static_cast<unsigned char>(*拼));
     if (汉字) 输出.隔开();

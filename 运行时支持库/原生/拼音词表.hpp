@@ -7,6 +7,10 @@
 // 第 i 个词的其余字号是 尾[(L−1)i …]；读法[读法号[i]] 每两位是一个字的读音序号（0 为最常见的）。
 // 多音字落单时的读音序号：词表邻字读 升序，每项是 ((字号 << 词表邻号位 | 邻字号) << 1 | 边) << 2 | 序号，
 // 边 0 为左邻、1 为右邻；没有这对邻字时读最常见的音（序号 0）。
+// 词表数词 是数词（一 二 …… 万 两 几）的字号，升序；词表数后读 升序，每项是 字号 << 2 | 序号，
+// 是多音字在阿拉伯数字或数词之后落单时的读音（第3行 的 行 读 hang）。
+// 词表位读 升序，每项是 (字号 << 1 | 位) << 2 | 序号：落单的多音字与也落单的邻字像一个两字词时，
+// 在词里是首字（位 0）或末字（位 1）的读音；邻字在 词表单用字（单用比在词里常见的字，升序）里时不用。
 #pragma once
 #include <cstdint>
 
@@ -31,6 +35,14 @@ extern const uint16_t 词表字读音[];
 extern const uint8_t 词表字代价[];
 extern const uint32_t 词表邻字读[];
 extern const uint32_t 词表邻字读数;
+extern const uint32_t 词表位读[];
+extern const uint32_t 词表位读数;
+extern const uint16_t 词表单用字[];
+extern const uint32_t 词表单用字数;
+extern const uint16_t 词表数词[];
+extern const uint32_t 词表数词数;
+extern const uint32_t 词表数后读[];
+extern const uint32_t 词表数后读数;
 extern const uint16_t 词表字页索引[拼音表码位上界 / 256];
 extern const uint16_t 词表字页[][256];
 extern const 词表词组 词表词组们[词表最长词 + 1];
