@@ -408,9 +408,18 @@ void 禾语_函数调用前垃圾回收(值 *帧, uint64_t 已设槽位数) {
 static const char *const 可回收原生名[] = {可回收原生表(禾语_名字)};
 #undef 禾语_名字
 
-// 原生函数（运行时支持库/原生/ 里的代码）要堆空间，就得在可回收原生表里；库、外壳与测试不查。
+// 原生函数（与本文件同一目录里的代码）要堆空间，就得在可回收原生表里；库、外壳与测试不查
+// （测试/运行时支持库/原生/ 里的测试也不算）。
+static bool 是原生的源文件(const char *文件) {
+  static const std::string_view 本目录 = [] {
+    std::string_view 本文件 = __FILE__;
+    return 本文件.substr(0, 本文件.rfind('/') + 1);
+  }();
+  return std::string_view(文件).starts_with(本目录);
+}
+
 static void 查可回收(const 调用处 &处) {
-  if (!std::strstr(处.文件, "运行时支持库/原生/")) return;
+  if (!是原生的源文件(处.文件)) return;
   for (const char *名 : 可回收原生名)
     if (std::strcmp(名, 处.函数) == 0) return;
   std::fprintf(stderr, "回收规则：%s（%s:%d）要了堆空间、可能回收，却不在可回收原生表里\n", 处.函数, 处.文件, 处.行);
