@@ -492,42 +492,71 @@ static constexpr char 重绘键 = 0x0C;
 // 粘贴开始之后读到粘贴结束为止（已读到的 已有 先算进去），一秒没有字节也算结束；结束之后的字节留给下一键。
 // 其中的 Ctrl-C 当即结束粘贴、交出 Ctrl-C（已经到了的粘贴余下部分一起丢掉）。否则交出的文字到第一个换行为止，
 // 余下的丢掉并响铃（粘贴的换行从不运行命令，也不把两行接成一行），别的控制字符去掉。
+// 字节边到边过一遍、不存下丢掉的：再长的粘贴内存也不涨，时间与长度成正比。
 static constexpr int 粘贴等待毫秒 = 1000;
-static std::string 读完粘贴(std::string 已有) {
-  size_t 末;
+// 留下的文字至多这么多字节，再多的像换行之后的一样丢掉并响铃。
+static constexpr size_t 粘贴留存上限 = 1 << 20;
+
+namespace {
+struct 粘贴读者 {
+  std::string 文字;
+  size_t 已对上 = 0;  // 结束标记对上了几个字节（可以跨两次读）
+  bool 截断 = false, 中断 = false, 结束 = false;
+
+  void 吃(std::string_view 块) {
+    for (size_t i = 0; i < 块.size() && !结束; ++i) {
+      char c = 块[i];
+      if (c == 粘贴结束[已对上]) {
+        if (++已对上 == 粘贴结束.size()) {
+          结束 = true;
+          待读.insert(0, 块.substr(i + 1));  // 待读里可能还有没读到的（接连两次粘贴）
+        }
+        continue;
+      }
+      // 对上的一截原来不是结束标记：照文字收下（头一个是 ESC，去掉）。
+      for (size_t k = 1; k < 已对上; ++k) 收(粘贴结束[k]);
+      已对上 = c == 粘贴结束[0] ? 1 : 0;
+      if (!已对上) 收(c);
+    }
+  }
+
+  void 收(char c) {
+    unsigned char b = static_cast<unsigned char>(c);
+    if (c == '\x03') 中断 = true;
+    if (中断 || 截断) return;
+    if (c == '\r' || c == '\n') {
+      截断 = true;
+    } else if (文字.size() == 粘贴留存上限) {
+      截断 = true;
+      去掉末尾不全的字();
+    } else if (b >= 32 && b != 127) {
+      文字 += c;
+    }
+  }
+
+  void 去掉末尾不全的字() {
+    size_t 首 = 文字.size();
+    while (首 > 0 && (static_cast<unsigned char>(文字[首 - 1]) & 0xC0) == 0x80) --首;
+    if (首 > 0 && 首字节所示长度(static_cast<unsigned char>(文字[首 - 1])) > 文字.size() - (首 - 1)) 文字.resize(首 - 1);
+  }
+};
+}  // namespace
+
+static std::string 读完粘贴(std::string_view 已有) {
+  粘贴读者 读者;
+  读者.吃(已有);
   char 块[4096];
-  while ((末 = 已有.find(粘贴结束)) == std::string::npos && 已有.find('\x03') == std::string::npos) {
-    if (!等到字节(粘贴等待毫秒)) break;
+  // Ctrl-C 之后只丢掉已经到了的，不再等。
+  while (!读者.结束 && 等到字节(读者.中断 ? 0 : 粘贴等待毫秒)) {
     ssize_t n = 读取不怕打断(块, sizeof 块);
     if (n <= 0) break;
-    已有.append(块, static_cast<size_t>(n));
+    读者.吃(std::string_view(块, static_cast<size_t>(n)));
   }
-  size_t 中断 = 已有.find('\x03');
-  if (中断 != std::string::npos && 中断 < 末) {
-    while (已有.find(粘贴结束) == std::string::npos && 等到字节(0)) {
-      ssize_t n = 读取不怕打断(块, sizeof 块);
-      if (n <= 0) break;
-      已有.append(块, static_cast<size_t>(n));
-    }
-    if ((末 = 已有.find(粘贴结束)) != std::string::npos) 待读 = 已有.substr(末 + 粘贴结束.size()) + 待读;
-    return "\x03";
-  }
-  if (末 != std::string::npos) {
-    待读 = 已有.substr(末 + 粘贴结束.size()) + 待读;  // 待读里可能还有没读到的（接连两次粘贴）
-    已有.resize(末);
-  }
-  size_t 换行 = 已有.find_first_of("\r\n");
-  if (换行 != std::string::npos) 已有.resize(换行);
-  std::string 文字;
-  for (char c : 已有) {
-    unsigned char b = static_cast<unsigned char>(c);
-    if (b >= 32 && b != 127) 文字 += c;
-  }
-  if (换行 != std::string::npos) 写给终端("\a");
-  return 文字;
+  if (读者.中断) return "\x03";
+  if (读者.截断) 写给终端("\a");
+  return std::move(读者.文字);
 }
 
-// 上一键多读的字节还没交出，或标准输入上已有字节。
 值 禾语_终端还有按键() { return 爻值(等到字节(0)); }
 
 值 禾语_读取终端按键() {
@@ -549,7 +578,7 @@ static std::string 读完粘贴(std::string 已有) {
       }
       std::string_view 键(缓冲, static_cast<size_t>(已有));
       if (键.starts_with(粘贴开始)) {
-        std::string 文字 = 读完粘贴(std::string(键.substr(粘贴开始.size())));
+        std::string 文字 = 读完粘贴(键.substr(粘贴开始.size()));
         值 s = 新建堆串(文字.data(), 文字.size());
         return 元组(阳值, s);
       }
