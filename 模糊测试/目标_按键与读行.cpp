@@ -12,8 +12,8 @@ namespace 笔 = 标准库::输入输出::笔;
 namespace {
 constexpr size_t 按键上限 = 16;
 
-// 字节全在管道里时的按键分组：转义键带上其后的字节直到十六个；以粘贴开始打头的，交出到粘贴结束为止的
-// 文字（去掉控制字符），结束之后的字节另起；UTF-8 首字节带上它声明的续字节数（不足就到结尾），
+// 字节全在管道里时的按键分组：转义键带上其后的字节直到十六个；以粘贴开始打头的，到粘贴结束为止是一键：
+// 其中有 Ctrl-C 就是 Ctrl-C，否则是第一个换行之前的文字（去掉控制字符），结束之后的字节另起；UTF-8 首字节带上它声明的续字节数（不足就到结尾），
 // 中途遇到不是续字节的字节时，坏的首字节连同已收的续字节都不算键，那个字节另起；其余字节各成一键。
 std::vector<std::string> 按键参照(const std::string &s) {
   const std::string 粘贴开始 = "\x1b[200~", 粘贴结束 = "\x1b[201~";
@@ -24,12 +24,13 @@ std::vector<std::string> 按键参照(const std::string &s) {
       size_t 长 = std::min(按键上限, s.size() - i);
       if (s.compare(i, 粘贴开始.size(), 粘贴开始) == 0 && 长 >= 粘贴开始.size()) {
         size_t 文起 = i + 粘贴开始.size(), 末 = s.find(粘贴结束, 文起);
+        size_t 文止 = 末 == std::string::npos ? s.size() : 末;
         std::string 文字;
-        for (size_t k = 文起; k < (末 == std::string::npos ? s.size() : 末); ++k) {
+        for (size_t k = 文起; k < 文止 && s[k] != '\r' && s[k] != '\n'; ++k) {
           unsigned char b = static_cast<unsigned char>(s[k]);
           if (b >= 32 && b != 127) 文字 += s[k];
         }
-        键们.push_back(文字);
+        键们.push_back(s.find('\x03', 文起) < 文止 ? "\x03" : 文字);
         i = 末 == std::string::npos ? s.size() : 末 + 粘贴结束.size();
         continue;
       }
