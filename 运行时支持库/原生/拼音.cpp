@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "字符串.hpp"
 #include "运行时栈.hpp"
@@ -35,6 +36,19 @@ struct 拼写输出 {
   }
   // 非字母数字的分隔（其他文字的字节、码位表里没有的字符）。
   void 隔开() { 前为字母数字 = false; }
+};
+
+// 同一遍转写同时收下全拼与首字母。
+struct 两式输出 {
+  拼写输出 全, 首;
+  void 收(unsigned char c) {
+    全.收(c);
+    首.收(c);
+  }
+  void 隔开() {
+    全.隔开();
+    首.隔开();
+  }
 };
 
 #ifndef 禾语_无拼音表
@@ -106,7 +120,8 @@ uint8_t 落单读音(const uint16_t *号, const uint8_t *词长, int n, int i, b
   return static_cast<uint8_t>(序 < 0 ? 0 : 序);
 }
 
-void 读汉字段(const uint16_t *号, int n, bool 段前数字, 拼写输出 &输出) {
+template <class 输出类>
+void 读汉字段(const uint16_t *号, int n, bool 段前数字, 输出类 &输出) {
   uint32_t 最小[段长上限 + 1];
   uint8_t 词长[段长上限 + 1];
   uint16_t 读法[段长上限 + 1];
@@ -153,7 +168,8 @@ constexpr int32_t 叠字符 = 0x3005;
 // 把文本转成拉丁拼写并收进 输出：ASCII 原样；词表里的汉字成段按词读；
 // 其余字符查码位表：汉字的音节与左右隔开，其他文字的拼写接着左右的字母；
 // 表里没有的字符与不合法的字节都是分隔。紧跟汉字的 々 当那个汉字读。
-void 转写(const unsigned char *s, uint64_t n, 拼写输出 &输出) {
+template <class 输出类>
+void 转写(const unsigned char *s, uint64_t n, 输出类 &输出) {
   uint64_t p = 0;
   uint16_t 段[段长上限];
   int32_t 前汉字 = -1;  // 紧挨在 p 前的汉字的码位，前面不是汉字时 −1
@@ -254,3 +270,28 @@ uint64_t 拉丁拼写(const unsigned char *s, uint64_t n, int 标志, char *出,
 
 值 禾语_字符串转无调拼音(值 s) { return 拼写转禾语值(s, 0); }
 值 禾语_字符串转拼音首字母(值 s) { return 拼写转禾语值(s, 1); }
+
+值 禾语_字符串转拼音两式(值 s) {
+#ifdef 禾语_无拼音表
+  值 r = 拉丁拼写回退(s);
+  return 元组(r, r);
+#else
+  // 一遍转进栈上的缓冲；放不下时按数出的长度再转一遍。首字母不比全拼长，全拼放得下它也放得下。
+  const auto *b = reinterpret_cast<const unsigned char *>(串字节(s));
+  char 全缓冲[256], 首缓冲[256];
+  两式输出 输出{{全缓冲, sizeof 全缓冲, false}, {首缓冲, sizeof 首缓冲, true}};
+  转写(b, 串长度(s), 输出);
+  std::string 长全, 长首;
+  if (输出.全.长 > sizeof 全缓冲) {
+    长全.resize(输出.全.长);
+    长首.resize(输出.首.长);
+    输出 = {{长全.data(), 长全.size(), false}, {长首.data(), 长首.size(), true}};
+    转写(b, 串长度(s), 输出);
+  }
+  const uint64_t 全长 = 输出.全.长, 首长 = 输出.首.长;
+  已备空间 备(堆串槽位数(全长 + 1) + 堆串槽位数(首长 + 1) + 2, {&s});
+  值 全 = 在已备空间建堆串(输出.全.出, 全长);
+  值 首 = 在已备空间建堆串(输出.首.出, 首长);
+  return 元组(全, 首);
+#endif
+}
