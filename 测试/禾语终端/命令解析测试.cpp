@@ -4,8 +4,10 @@
 #include "测试/测试辅助.hpp"
 
 namespace {
+using namespace std::string_literals;
 using 禾语终端::命令解析::解析命令行;
 using 禾语终端::命令解析::是分隔字符;
+using 禾语终端::命令解析::收束参数;
 
 struct 分词例 {
   std::string 命令行;
@@ -38,6 +40,22 @@ const std::vector<分词例> 分词表 = {
     {"\"abc\\", false, {}, "命令行以反斜杠结尾"},
     {"\\", false, {}, "命令行以反斜杠结尾"},
     {"a 'b\" c", false, {}, "单引号未闭合"},
+    // 字符按通字符的边界切（首字节与每个非续字节起）：坏的 UTF-8 与空字节照样成词，
+    // 引号、反斜杠、分隔字符后面紧跟续字节时就不是它们了。
+    {"a\0b c\0"s, true, {"a\0b"s, "c\0"s}, ""},
+    {"'\0' \\\0"s, true, {"\0"s, "\0"s}, ""},
+    {"\x80\x80 x \xff", true, {"\x80\x80", "x", "\xff"}, ""},
+    {"a \x80" "b", true, {"a \x80" "b"}, ""},
+    {"a\t\x80\x80\tb", true, {"a\t\x80\x80", "b"}, ""},
+    {"\xe3\x80 \xe3\x80\x80\x80", true, {"\xe3\x80", "\xe3\x80\x80\x80"}, ""},
+    {"\xe4 a", true, {"\xe4", "a"}, ""},
+    {"'\x80" "a' b", false, {}, "单引号未闭合"},
+    {"\"\x80\" x", false, {}, "双引号未闭合"},
+    {"\\\x80 x", true, {"\\\x80", "x"}, ""},
+    {"\"\\\xe4\xb8\"", true, {"\\\xe4\xb8"}, ""},
+    {"\\\xe4\xb8 \\\xe3\x80\x80y", true, {"\xe4\xb8", "\xe3\x80\x80y"}, ""},
+    {"a\\", false, {}, "命令行以反斜杠结尾"},
+    {"a\\\x80", true, {"a\\\x80"}, ""},
 };
 }  // namespace
 
@@ -56,6 +74,30 @@ TEST(命令解析, 分词表) {
 TEST(命令解析, 分隔字符只有三种) {
   for (const char *c : {" ", "\t", "　"}) EXPECT_TRUE(取爻(应用(是分隔字符, {串(c)}))) << c;
   for (const char *c : {"\n", "\r", "a", "\xc2\xa0", "、"}) EXPECT_FALSE(取爻(应用(是分隔字符, {串(c)}))) << c;
+}
+
+// 收束参数(当前字符, 有当前参数)(已收参数)：字符新的在前；有当前参数时它们拼成的词缀到已收参数前面。
+TEST(命令解析, 收束参数) {
+  struct 例 {
+    std::vector<std::string> 字符;
+    bool 有;
+    std::vector<std::string> 得;
+  };
+  for (const 例 &e : std::vector<例>{{{"乙", "b", "甲"}, true, {"甲b乙", "前"}},
+                                     {{}, true, {"", "前"}},
+                                     {{"x"}, false, {"前"}},
+                                     {{"\x80", "\xe4"}, true, {"\xe4\x80", "前"}}}) {
+    int n = static_cast<int>(e.字符.size());
+    for (int i = 0; i < n; ++i) 保留格(i) = 串(e.字符[i]);
+    std::vector<值> 字符;
+    for (int i = 0; i < n; ++i) 字符.push_back(保留格(i));
+    保留格(10) = 列(字符);
+    保留格(11) = 串("前");
+    保留格(11) = 列({保留格(11)});
+    std::vector<std::string> 得;
+    for (值 w : 列元素(应用(收束参数, {保留格(10), 爻值(e.有), 保留格(11)}))) 得.push_back(文本(w));
+    EXPECT_EQ(得, e.得) << e.字符.size();
+  }
 }
 
 TEST(命令解析, 长行不加深栈) {
