@@ -511,11 +511,16 @@ struct 粘贴读者 {
         }
         continue;
       }
-      // 对上的一截原来不是结束标记：照文字收下（头一个是 ESC，去掉）。
-      for (size_t k = 1; k < 已对上; ++k) 收(粘贴结束[k]);
+      收下对上的一截();
       已对上 = c == 粘贴结束[0] ? 1 : 0;
       if (!已对上) 收(c);
     }
+  }
+
+  // 对上的一截原来不是结束标记（后面的字节不符，或再也没有字节）：照文字收下（头一个是 ESC，去掉）。
+  void 收下对上的一截() {
+    for (size_t k = 1; k < 已对上; ++k) 收(粘贴结束[k]);
+    已对上 = 0;
   }
 
   void 收(char c) {
@@ -550,6 +555,7 @@ static std::string 读完粘贴(std::string_view 已有) {
     if (n <= 0) break;
     读者.吃(std::string_view(块, static_cast<size_t>(n)));
   }
+  if (!读者.结束) 读者.收下对上的一截();
   if (读者.中断) return "\x03";
   if (读者.截断) 写给终端("\a");
   return std::move(读者.文字);
