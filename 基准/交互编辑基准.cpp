@@ -245,17 +245,22 @@ void 拼音命令逐键(benchmark::State &状态) {
   std::string PATH = 程序目录 + ":" + 系统PATH;
   hysh会话 会话("/tmp", PATH);
   dash会话 对照(PATH);
-  std::vector<double> 被测, 基线;
+  std::vector<double> 被测, 基线, 首键, 后键, 回车;
   for (auto _ : 状态) {
     double t = 计时([&] {
-      会话.逐键打("", {"c", "s", "j", "b"});
-      会话.外壳.计时("\r", " \r\r\x1b[2K" + 会话.提示);  // 运行过程序：提示前有 ⏎ 标记行
+      auto 各键 = 会话.逐键打("", {"c", "s", "j", "b"});
+      首键.push_back(各键[0]);
+      后键.push_back(各键[1] + 各键[2] + 各键[3]);
+      回车.push_back(会话.外壳.计时("\r", " \r\r\x1b[2K" + 会话.提示));  // 运行过程序：提示前有 ⏎ 标记行
     });
     状态.SetIterationTime(t);
     被测.push_back(t);
     基线.push_back(对照.运行(脚本));
   }
   报告(状态, 被测, 基线);
+  状态.counters["首键ms"] = 中位数(首键) * 1e3;
+  状态.counters["后三键ms"] = 中位数(后键) * 1e3;
+  状态.counters["回车ms"] = 中位数(回车) * 1e3;
 }
 
 // 「echo 」之后粘贴 N 个字（括号粘贴或逐字节送进去），量到最后一次重绘画完（末字节之后安静 300 毫秒；
