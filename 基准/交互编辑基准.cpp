@@ -237,7 +237,8 @@ void 空行回车(benchmark::State &状态) {
 }
 
 // 按拼音首字母一键一键打 PATH 上（N 个中文名的程序之中）的「测试脚本」，每键等到候选画完，回车到下一个提示；
-// dash 按路径运行同一个脚本（一次写进去）。
+// dash 按路径运行同一个脚本（一次写进去）。另报这个伪终端能给的下限：原始模式的 cat 回显一个字节四次，
+// 加上 dash 那一行（什么也不算的外壳逐键打四个键再运行同一个脚本，至少要这么久）。
 void 拼音命令逐键(benchmark::State &状态) {
   int 程序数 = static_cast<int>(状态.range(0));
   std::string 程序目录 = 条目目录(程序数, 程序数, true), 脚本 = 程序目录 + "/测试脚本";
@@ -245,7 +246,9 @@ void 拼音命令逐键(benchmark::State &状态) {
   std::string PATH = 程序目录 + ":" + 系统PATH;
   hysh会话 会话("/tmp", PATH);
   dash会话 对照(PATH);
-  std::vector<double> 被测, 基线, 首键, 后键, 回车;
+  伪终端外壳 回显({"/bin/sh", "-c", "stty raw -echo && echo 好 && exec cat"}, 环境(PATH), "/tmp");
+  回显.等到结尾("好\n");
+  std::vector<double> 被测, 基线, 首键, 后键, 回车, 下限;
   for (auto _ : 状态) {
     double t = 计时([&] {
       auto 各键 = 会话.逐键打("", {"c", "s", "j", "b"});
@@ -256,8 +259,12 @@ void 拼音命令逐键(benchmark::State &状态) {
     状态.SetIterationTime(t);
     被测.push_back(t);
     基线.push_back(对照.运行(脚本));
+    下限.push_back(基线.back() + 计时([&] {
+                     for (const char *键 : {"c", "s", "j", "b"}) 回显.计时(键, 键);
+                   }));
   }
   报告(状态, 被测, 基线);
+  状态.counters["下限比值"] = 中位数(下限) / 中位数(基线);
   状态.counters["首键ms"] = 中位数(首键) * 1e3;
   状态.counters["后三键ms"] = 中位数(后键) * 1e3;
   状态.counters["回车ms"] = 中位数(回车) * 1e3;

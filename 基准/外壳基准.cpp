@@ -1,6 +1,9 @@
-// 外壳作为整个进程：启动一次（对 dash）；按拼音首字母经管道送一条命令（对 dash 经管道按路径运行同一个脚本）；
+// 外壳作为整个进程：启动一次（对 dash）；按拼音首字母经管道送一条命令，或一个会话送两千条（对 dash 经管道
+// 按路径运行同一个脚本）；
 // -c 一个哪里都没有的名字，要查整个程序目录（对同样那些目录 readdir 加逐项 stat 的下限）。都交替着跑。
+#include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,8 +33,6 @@ int 运行一次(const std::vector<std::string> &命令, const std::string &PATH
   std::vector<char *> envp{路径项.data(), const_cast<char *>("LANG=C.UTF-8"), const_cast<char *>("HOME=/tmp"), nullptr};
   int 管[2];
   if (pipe2(管, O_CLOEXEC) != 0) throw std::runtime_error("开不了管道");
-  if (write(管[1], 输入.data(), 输入.size()) != static_cast<ssize_t>(输入.size())) throw std::runtime_error("写不进管道");
-  close(管[1]);
   posix_spawn_file_actions_t 动作;
   posix_spawn_file_actions_init(&动作);
   posix_spawn_file_actions_adddup2(&动作, 管[0], 0);
@@ -43,8 +44,22 @@ int 运行一次(const std::vector<std::string> &命令, const std::string &PATH
   posix_spawn_file_actions_destroy(&动作);
   close(管[0]);
   if (错 != 0) throw std::runtime_error("启动不了 " + 命令[0]);
+  // 子进程起来之后再写：输入比管道的缓冲大也不会卡住。子进程早早退出时写得 EPIPE，不让 SIGPIPE 杀掉基准。
+  struct sigaction 忽略{}, 原来{};
+  忽略.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &忽略, &原来);
+  size_t 已写 = 0;
+  while (已写 < 输入.size()) {
+    ssize_t n = write(管[1], 输入.data() + 已写, 输入.size() - 已写);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    已写 += static_cast<size_t>(n);
+  }
+  sigaction(SIGPIPE, &原来, nullptr);
+  close(管[1]);
   int 状态;
   if (waitpid(子, &状态, 0) != 子 || !WIFEXITED(状态)) throw std::runtime_error(命令[0] + " 没有正常结束");
+  if (已写 < 输入.size()) throw std::runtime_error(命令[0] + " 没有读完输入");
   return WEXITSTATUS(状态);
 }
 double 运行计时(const std::vector<std::string> &命令, const std::string &PATH, const std::string &输入 = "",
@@ -85,6 +100,26 @@ void 拼音命令管道(benchmark::State &状态) {
   报告(状态, 被测, 基线);
 }
 
+// 一个进程经管道读 2,000 行「csjb」，一行一行按拼音运行 测试脚本（PATH 上 N 个中文名的程序），到它结束；
+// dash 经管道读同样多行的脚本路径。报每条命令的毫秒数：程序目录只列一次，量的是每条命令的解析与运行。
+void 拼音命令管道会话(benchmark::State &状态) {
+  int 程序数 = static_cast<int>(状态.range(0));
+  std::string 程序目录 = 条目目录(程序数, 程序数, true), 脚本 = 程序目录 + "/测试脚本";
+  写脚本(脚本);
+  std::string PATH = 程序目录 + ":" + 系统PATH;
+  constexpr int 行数 = 2000;
+  std::string 拼音行, 路径行;
+  for (int i = 0; i < 行数; ++i) 拼音行 += "csjb\n", 路径行 += 脚本 + "\n";
+  std::vector<double> 被测, 基线;
+  for (auto _ : 状态) {
+    double t = 运行计时({HYSH_PATH}, PATH, 拼音行) / 行数;
+    状态.SetIterationTime(t);
+    被测.push_back(t);
+    基线.push_back(运行计时({"/bin/dash"}, PATH, 路径行) / 行数);
+  }
+  报告(状态, 被测, 基线);
+}
+
 // hysh -c 一个哪里都没有的拼音名（状态 127）：精确查找、当前目录、整个程序目录都要查一遍。
 // 基线：当前目录与 PATH 各目录 readdir 加逐项 stat；另报同一轮里 hysh -c '' 的启动时间。
 void 未知名解析(benchmark::State &状态) {
@@ -110,6 +145,7 @@ void 登记() {
   };
   注册("启动对dash", 启动对dash)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
   注册("拼音命令管道", 拼音命令管道)->Arg(2000)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+  注册("拼音命令管道会话", 拼音命令管道会话)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
   注册("未知名解析", 未知名解析)->Arg(20000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 }
 const bool 已登记 = (登记(), true);

@@ -16,6 +16,7 @@
 //   别处（分配、原生函数的小分配）都不回收，所以两个回收点之间的 C++ 局部堆值有效；
 //   跨过回收点的值必须放在帧槽里。
 #include "运行时栈.hpp"
+#include "终端.hpp"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -237,6 +238,7 @@ void 启动运行时(int 参数数量, char **参数值) {
   读取堆配置();
   创建主堆();
   安装全局异常处理器();
+  定好标准输出缓冲();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 父进程忽略 SIGCHLD 时子进程一结束就被内核收走，等它就看不到状态：像别的外壳一样改回默认。
   std::signal(SIGCHLD, SIG_DFL);
